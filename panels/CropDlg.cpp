@@ -1,5 +1,7 @@
 #include "panels/CropDlg.h"
 
+#include "model/emf/DrawEMF.h"
+#include "model/page/MetafileSize.h"
 #include "platform/Art.h"
 #include "platform/Log.h"
 #include "services/core/StringTable.h"
@@ -60,6 +62,18 @@ CCropDlg::~CCropDlg() = default;
 
 QSize CCropDlg::InitCropImage() {
   if (m_strPath.isEmpty()) return {};
+  m_preview = IsMetafileFile(m_strPath) ? ReadMetafilePreview() : ReadPreview();
+  if (m_preview.isNull()) return {};
+  m_preview = m_preview.convertToFormat(QImage::Format_ARGB32);
+  m_faded = Faded(m_preview);
+  m_box = m_layout.box;
+  m_bModified = false;
+  resize(m_layout.preview);
+  LayoutButtons();
+  return m_layout.preview;
+}
+
+QImage CCropDlg::ReadPreview() {
   ac::PictureReader guarded(m_strPath);
   QImageReader& reader = *guarded;
   const QUuid format = FormatOf(reader.format());
@@ -73,18 +87,36 @@ QSize CCropDlg::InitCropImage() {
   // leaves nothing to trim.
   reader.setScaledSize(m_layout.preview);
   reader.setQuality(100);
-  m_preview = reader.read();
-  if (m_preview.isNull()) {
-    AC_LOG("preview not read : %s (%s)", m_strPath, reader.errorString());
+  QImage preview = reader.read();
+  if (preview.isNull()) AC_LOG("preview not read : %s (%s)", m_strPath, reader.errorString());
+  return preview;
+}
+
+QImage CCropDlg::ReadMetafilePreview() {
+  // A metafile is trimmed in the pixels of its natural size, the size its
+  // load draws it at, and played for the preview at the preview's size by
+  // the page's own playback.
+  m_source = EMFNaturalSize(ReadMetafileFile(m_strPath));
+  m_layout = ac::InitCropLayout(m_source, ImageFormat::EMF, m_rtCrop, m_nFrameWidth, m_nFrameHeight);
+  if (m_layout.preview.isEmpty()) {
+    AC_LOG("metafile not read : %s", m_strPath);
     return {};
   }
-  m_preview = m_preview.convertToFormat(QImage::Format_ARGB32);
-  m_faded = Faded(m_preview);
-  m_box = m_layout.box;
-  m_bModified = false;
-  resize(m_layout.preview);
-  LayoutButtons();
-  return m_layout.preview;
+  QImage preview(m_layout.preview, QImage::Format_ARGB32_Premultiplied);
+  if (preview.isNull()) return {};
+  preview.fill(Qt::transparent);
+  QPainter painter(&preview);
+  ac::PictureState fault = ac::PictureState::Whole;
+  // A picture not drawn whole (a bitmap in it left out, out of its time) is
+  // told by the playback and trimmed as it is drawn on the page; one that
+  // does not play at all leaves nothing to trim.
+  DrawEMF(&painter, m_strPath, 1, QRect(QPoint(0, 0), m_layout.preview), &fault);
+  painter.end();
+  if (ac::ShownAsMissing(fault)) {
+    AC_LOG("metafile not played : %s", m_strPath);
+    return {};
+  }
+  return preview;
 }
 
 void CCropDlg::LayoutButtons() {

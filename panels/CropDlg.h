@@ -28,6 +28,8 @@ public:
 
   // Loads the picture and prepares the preview; its size (0 x 0 for an empty
   // path or a picture that cannot be read: the reader's words are logged).
+  // A metafile is played by the page's own playback and trimmed in the
+  // pixels of its natural size, which its load and drawing crop alike.
   QSize InitCropImage();
 
   const ac::CropLayout& Layout() const { return m_layout; }
@@ -47,6 +49,10 @@ protected:
   void resizeEvent(QResizeEvent* event) override;
 
 private:
+  // The preview of a picture file, and of a metafile; each sets m_source
+  // and m_layout, and is null when nothing can be trimmed.
+  QImage ReadPreview();
+  QImage ReadMetafilePreview();
   void LayoutButtons();
   void Step(QPoint to);
 

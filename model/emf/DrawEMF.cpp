@@ -5,6 +5,7 @@
 #include "platform/System.h"
 #include "services/image/DecodeLimits.h"
 #include "services/image/JpegHandOver.h"
+#include "services/image/PictureDecode.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -129,6 +130,28 @@ Playback Play(QPainter* dc, const QByteArray& data, int rasterize, const QRectF&
   return played;
 }
 
+// The rectangle the whole picture is played into so that part (in the
+// picture's natural pixels, EMFNaturalSize) falls on rect; empty when the
+// picture has no natural size (it does not play).
+// The part held to the picture's natural pixels as a photo file's crop is
+// held to its file's (ac::CropWithin): empty for the whole picture, also when
+// a part beyond the picture keeps nothing of it.
+QRectF HeldPart(const QByteArray& data, const QRectF& part) {
+  const QSize natural = EMFNaturalSize(data);
+  if (part.isEmpty() || natural.isEmpty()) return {};
+  const QRect held = ac::CropWithin(std::llround(part.x()), std::llround(part.y()), std::llround(part.width()),
+                                    std::llround(part.height()), natural);
+  return held == QRect(QPoint(0, 0), natural) ? QRectF() : QRectF(held);
+}
+
+QRectF WholeForPart(const QByteArray& data, const QRectF& rect, const QRectF& part) {
+  const QSize natural = EMFNaturalSize(data);
+  if (natural.isEmpty() || part.width() <= 0 || part.height() <= 0) return {};
+  const double sx = rect.width() / part.width(), sy = rect.height() / part.height();
+  return QRectF(rect.left() - part.left() * sx, rect.top() - part.top() * sy, natural.width() * sx,
+                natural.height() * sy);
+}
+
 void GiveOut(const Playback& played, int* refusedBitmaps, bool* outOfTime, int* cutBitmaps) {
   if (refusedBitmaps) *refusedBitmaps = played.refused;
   if (outOfTime) *outOfTime = played.outOfTime;
@@ -144,7 +167,8 @@ int DrawEMFData(QPainter* dc, const QByteArray& data, int rasterize, const QRect
   return played.ok ? 1 : 0;
 }
 
-int DrawEMF(QPainter* dc, const QString& path, int rasterize, QRect rect, ac::PictureState* fileFault) {
+int DrawEMF(QPainter* dc, const QString& path, int rasterize, QRect rect, ac::PictureState* fileFault,
+            const QRectF& part) {
   if (fileFault) *fileFault = ac::PictureState::Whole;
   const QByteArray data = ReadWhole(path);
   if (data.isEmpty()) {
@@ -155,7 +179,18 @@ int DrawEMF(QPainter* dc, const QString& path, int rasterize, QRect rect, ac::Pi
   // A file damaged since it was placed (the picture in memory was made from
   // it then) is not played: the customer is told, once, of the file that
   // does not play and of nothing else in it.
-  const Playback played = Play(dc, data, rasterize, QRectF(rect));
+  // A part of the picture is played as the whole laid so that the part
+  // falls on rect, cut to rect.
+  Playback played;
+  const QRectF held = HeldPart(data, part);
+  if (held.isEmpty()) {
+    played = Play(dc, data, rasterize, QRectF(rect));
+  } else if (dc) {
+    dc->save();
+    dc->setClipRect(QRectF(rect), Qt::IntersectClip);
+    played = Play(dc, data, rasterize, WholeForPart(data, QRectF(rect), held));
+    dc->restore();
+  }
   const bool unreadable = !played.ok && !played.outOfTime;
   if (!played.ok) AC_LOG("DrawEMF failed : %s", path);
   if (unreadable && fileFault) {
@@ -186,14 +221,25 @@ QSize EMFNaturalSize(const QByteArray& data) {
 
 namespace {
 
-// The metafile rasterized as RasterizeEMFData gives it; *played what its
-// playback gave.
-QImage Rasterize(const QByteArray& data, QSize need, Playback* played) {
+// The metafile rasterized as RasterizeEMFData gives it, or only part of it
+// as RasterizeEMF gives that; *played what its playback gave.
+QImage Rasterize(const QByteArray& data, QSize need, Playback* played, const QRectF& wanted = QRectF()) {
   *played = Playback();
-  QSize size = EMFNaturalSize(data);
-  if (size.isEmpty()) return {};
-  // Smaller than the natural size when the need is: the least size of the
-  // picture's proportions that covers it.
+  const QSize natural = EMFNaturalSize(data);
+  if (natural.isEmpty()) return {};
+  const QRectF part = HeldPart(data, wanted);
+  const bool whole = part.isEmpty();
+  // The part's own size in the picture's pixels, held to the largest
+  // natural size in its proportions (a part of any size costs no more than
+  // the largest picture).
+  double w = whole ? natural.width() : std::max(1.0, std::ceil(part.width()));
+  double h = whole ? natural.height() : std::max(1.0, std::ceil(part.height()));
+  const double held = std::min({1.0, kMaxNaturalSide / w, kMaxNaturalSide / h, std::sqrt(kMaxNaturalPixels / (w * h))});
+  w = std::max(1.0, std::floor(w * held));
+  h = std::max(1.0, std::floor(h * held));
+  QSize size{int(w), int(h)};
+  // Smaller than that when the need is: the least size of the picture's
+  // proportions that covers it.
   if (!need.isEmpty() && (need.width() < size.width() || need.height() < size.height())) {
     const double scale =
         std::min(1.0, std::max(double(need.width()) / size.width(), double(need.height()) / size.height()));
@@ -203,8 +249,9 @@ QImage Rasterize(const QByteArray& data, QSize need, Playback* played) {
   QImage img(size, QImage::Format_ARGB32_Premultiplied);
   if (img.isNull()) return {};
   img.fill(Qt::transparent);
+  const QRectF rect(QPointF(0, 0), QSizeF(size));
   QPainter p(&img);
-  *played = Play(&p, data, 1, QRectF(QPointF(0, 0), QSizeF(size)));
+  *played = Play(&p, data, 1, whole ? rect : WholeForPart(data, rect, part));
   p.end();
   // A playback out of its time keeps what it drew.
   return played->ok || played->outOfTime ? img : QImage();
@@ -220,7 +267,7 @@ QImage RasterizeEMFData(const QByteArray& data, QSize need, int* refusedBitmaps,
 }
 
 QImage RasterizeEMF(const QString& path, QSize need, int* refusedBitmaps, QSize* naturalSize, bool* outOfTime,
-                    int* cutBitmaps, int* unreadableBitmaps) {
+                    int* cutBitmaps, int* unreadableBitmaps, const QRectF& part) {
   if (unreadableBitmaps) *unreadableBitmaps = 0;
   if (refusedBitmaps) *refusedBitmaps = 0;
   if (naturalSize) *naturalSize = QSize();
@@ -230,7 +277,7 @@ QImage RasterizeEMF(const QString& path, QSize need, int* refusedBitmaps, QSize*
   if (data.isEmpty()) return QImage();
   if (naturalSize) *naturalSize = EMFNaturalSize(data);
   Playback played;
-  QImage picture = Rasterize(data, need, &played);
+  QImage picture = Rasterize(data, need, &played, part);
   GiveOut(played, refusedBitmaps, outOfTime, cutBitmaps);
   if (unreadableBitmaps) *unreadableBitmaps = played.leftOutUnreadable;
   ReportNotDrawnWhole(path, played);

@@ -24,9 +24,14 @@
 // (Whole otherwise) for the caller to report as the picture it is (a
 // photo, a clip art), in the state its load gives the same file; one whose
 // picture records are drawn from a picture file cut short (reported here)
-// leaves Cut there, so that its drawing labels it. Safe to call from
-// several threads at once, each with its own painter.
-int DrawEMF(QPainter* dc, const QString& path, int rasterize, QRect rect, ac::PictureState* fileFault = nullptr);
+// leaves Cut there, so that its drawing labels it. With part given (x, y,
+// width, height in the picture's natural pixels, EMFNaturalSize: a photo's
+// crop), only that part is drawn, fitted into rect and cut to it; the part
+// is first held to the picture as a photo file's crop is held to its file
+// (ac::CropWithin: one that keeps nothing, or a mere line, is the whole). Safe to
+// call from several threads at once, each with its own painter.
+int DrawEMF(QPainter* dc, const QString& path, int rasterize, QRect rect, ac::PictureState* fileFault = nullptr,
+            const QRectF& part = QRectF());
 // The same for a metafile already in memory, reporting nothing. *refusedBitmaps
 // gets the bitmap records this playback was the first to find too large or
 // broken (drawn as missing; later playbacks draw them so without trying
@@ -54,10 +59,14 @@ QSize EMFNaturalSize(const QByteArray& data);
 // than they are drawn. The file's road tells a picture not drawn whole as
 // DrawEMF does. *unreadableBitmaps counts the picture records it was drawn
 // without because their pictures cannot be read, whichever playback first
-// found them so.
+// found them so. With part given (as DrawEMF's), only that part is drawn, at
+// its own size in the picture's pixels or the least of its proportions
+// covering need, held within the largest natural size; the part held to
+// the picture as DrawEMF holds it (*naturalSize is still the whole
+// picture's).
 QImage RasterizeEMF(const QString& path, QSize need = QSize(), int* refusedBitmaps = nullptr,
                     QSize* naturalSize = nullptr, bool* outOfTime = nullptr, int* cutBitmaps = nullptr,
-                    int* unreadableBitmaps = nullptr);
+                    int* unreadableBitmaps = nullptr, const QRectF& part = QRectF());
 QImage RasterizeEMFData(const QByteArray& data, QSize need = QSize(), int* refusedBitmaps = nullptr,
                         bool* outOfTime = nullptr, int* cutBitmaps = nullptr);
 

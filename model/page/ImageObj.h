@@ -10,6 +10,7 @@
 #include <QBrush>
 #include <QImage>
 #include <QRect>
+#include <QRectF>
 #include <QSize>
 #include <QString>
 
@@ -25,9 +26,11 @@ namespace ac {
 struct JpegDecodeKey;
 }
 
-// The size the header of a picture file gives (a metafile's or another
-// picture's), before any crop or rotate-flip; *format, when given, receives
-// its raw format. Empty when the file is not there or holds no picture.
+// The size of a picture file before any crop or rotate-flip, as its load
+// draws it: another picture's header size; a metafile's natural size (its
+// frame, EMFNaturalSize, not the bounds its header also states: the drawing
+// need not fill its frame). *format, when given, receives its raw format.
+// Empty when the file is not there or holds no picture that can be drawn.
 QSize PictureFileSize(const QString& path, QUuid* format = nullptr);
 
 // A bitmap of the object. The adjusted and the working picture may be one
@@ -278,6 +281,13 @@ public:
 };
 // The process's (null: none); it must outlive every picture object.
 void SetPictureStateChanges(IPictureStateChanges* changes);
+
+// The part of a metafile photo that its crop shows, in the metafile's
+// natural pixels (x, y, width, height as m_rtCrop holds them), which its
+// load, its playback on every page drawing and its natural size alike
+// draw; empty for the whole picture: no crop, or clip art and
+// backgrounds, which are played whole.
+QRectF MetafileCropOf(const CImageObj& obj);
 
 // The name the customer knows a photo by: its source file's name (its work
 // copy's where it has none).

@@ -19,7 +19,6 @@
 #include "services/image/JpegHandOver.h"
 #include "services/image/PngGuard.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
@@ -175,15 +174,17 @@ BitmapPtr CImageObj::ReadPicture(const QString& path, QUuid* rawFormat, QSize ne
     // drawn without a picture record that cannot be read is unreadable, as
     // the metafile's road reported it whichever drawing met the record first
     // (the stamp list's thumbnail, the page strip): it is drawn as missing.
-    // It is turned and mirrored as a picture file's picture is (PictureTurn).
+    // A photo's is cut to its crop (MetafileCropOf, held to its natural
+    // pixels as a photo file's crop is held to its file's), and it is turned
+    // and mirrored as a picture file's picture is (PictureTurn); its natural
+    // size is the crop's, turned.
     const int turn = PictureTurn();
-    const bool turns = turn > 0;
     QSize natural;
     int cutRecords = 0, unreadableRecords = 0;
     const ac::PictureNamed named(path, PictureReportOf(*this, path, ac::PictureState::Whole).name);
-    QImage picture = RasterizeEMF(path, (turn & 1) ? need.transposed() : need, nullptr, &natural,
-                                  nullptr, &cutRecords, &unreadableRecords);
-    if (picture.isNull()) {
+    QImage picture = RasterizeEMF(path, (turn & 1) ? need.transposed() : need, nullptr, &natural, nullptr,
+                                  &cutRecords, &unreadableRecords, MetafileCropOf(*this));
+    if (picture.isNull() || natural.isEmpty()) {
       reportFailure(kStatusGenericError, QString());
       return nullptr;
     }
@@ -193,11 +194,8 @@ BitmapPtr CImageObj::ReadPicture(const QString& path, QUuid* rawFormat, QSize ne
     } else if (cutRecords > 0) {
       reportCut(QStringLiteral("a picture record cut short"));
     }
-    if (natural.isEmpty()) natural = picture.size();
-    if (turns) {
-      picture = ::RotateFlipImage(picture, turn);
-      natural = NaturalSizeOf(natural);
-    }
+    if (turn > 0) picture = ::RotateFlipImage(picture, turn);
+    if (!(m_dwImageType & IMAGETYPE_CLIP_OR_BG) || turn > 0) natural = NaturalSizeOf(natural);
     if (fullSize) *fullSize = natural;
     return std::make_shared<QImage>(picture.convertToFormat(QImage::Format_ARGB32));
   }
@@ -330,14 +328,17 @@ int CImageObj::LoadBitmapSrcToClipping(const QString& path) {
   return 1;
 }
 
+QRectF MetafileCropOf(const CImageObj& obj) {
+  const RECT& crop = obj.m_rtCrop;
+  if ((obj.m_dwImageType & IMAGETYPE_CLIP_OR_BG) || crop.right < 1 || crop.bottom < 1) return {};
+  return QRectF(crop.left, crop.top, crop.right, crop.bottom);
+}
+
 QSize PictureFileSize(const QString& path, QUuid* format) {
-  QFile file(path);
-  if (file.open(QIODevice::ReadOnly)) {
-    const QSize emf = EmfHeaderSize(file.read(64));
-    if (!emf.isEmpty()) {
-      if (format) *format = ImageFormat::EMF;
-      return emf;
-    }
+  // A metafile is as large as its load draws it, read as the load reads it.
+  if (IsMetafileFile(path)) {
+    if (format) *format = ImageFormat::EMF;
+    return EMFNaturalSize(ReadMetafileFile(path));
   }
   ac::PictureReader reader(path);
   reader->setAllocationLimit(kImageAllocationLimitMB);

@@ -128,7 +128,8 @@ void DrawMissingPicture(const CImageObj& obj, QPainter* dc) {
 
 }  // namespace
 
-int DrawMirroredEMF(QPainter* dc, const QString& path, const RECT& target, int quality, ac::PictureState* fileFault) {
+int DrawMirroredEMF(QPainter* dc, const QString& path, const RECT& target, int quality, ac::PictureState* fileFault,
+                    const QRectF& part) {
   if (fileFault) *fileFault = ac::PictureState::Whole;
   if (!dc) return 0;
   const bool flipX = target.right < target.left, flipY = target.bottom < target.top;
@@ -141,16 +142,18 @@ int DrawMirroredEMF(QPainter* dc, const QString& path, const RECT& target, int q
     dc->scale(flipX ? -1.0 : 1.0, flipY ? -1.0 : 1.0);
     dc->translate(-c);
   }
-  const int result = ::DrawEMF(dc, path, quality, box, fileFault);
+  const int result = ::DrawEMF(dc, path, quality, box, fileFault, part);
   dc->restore();
   return result;
 }
 
 namespace {
 
-// Plays the object's metafile into pic, turned by angle about centre, and
-// turned and mirrored by its rotate type as a picture file's picture is
-// (CImageObj::PictureTurn; pic has the turned picture's proportions). A file gone or no longer playing since
+// Plays the object's metafile into pic, turned by angle about centre. A
+// photo's is cut to its crop (MetafileCropOf); the picture is turned and
+// mirrored by its rotate type as a picture file's picture is
+// (CImageObj::PictureTurn; pic has the cropped and turned picture's
+// proportions, as its natural size has). A file gone or no longer playing since
 // the picture was placed is reported as the object's picture (a photo's, a
 // clip art's or a background's, in the state its load would give the file:
 // the words its load would choose, told once with them) and *fault says so.
@@ -179,7 +182,7 @@ int PlayMetafile(const CImageObj& obj, QPainter* dc, int quality, const RECT& pi
   }
   ac::PictureState found = ac::PictureState::Whole;
   const ac::PictureNamed named(obj.m_strPath, PictureReportOf(obj, obj.m_strPath, found).name);
-  const int result = DrawMirroredEMF(dc, obj.m_strPath, target, quality, &found);
+  const int result = DrawMirroredEMF(dc, obj.m_strPath, target, quality, &found, MetafileCropOf(obj));
   dc->restore();
   ResetRotateTransform(saved, dc);
   // (a picture record cut short is reported by the playback as the metafile's)

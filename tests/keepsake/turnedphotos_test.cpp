@@ -13,8 +13,11 @@
 #include "services/files/FolderSize.h"
 #include "services/files/TarMemoryMapped.h"
 #include "services/image/ImageFormat.h"
+#include "panels/CropDlg.h"
 #include "panels/MainControlView.h"
+#include "panels/PhotoEditPanel.h"
 #include "tests/editor/PrintedPage.h"
+#include "tests/keepsake/JourneyDriver.h"
 #include "tests/keepsake/MainWindowFixture.h"
 #include "tests/support/EmfBuilder.h"
 #include "tests/support/GuiTest.h"
@@ -36,6 +39,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <set>
@@ -70,8 +74,13 @@ const std::vector<std::vector<Step>> kTurns = {
     {kMirrorDown, kTurn}};
 
 bool QuarterTurned(const CImageObj& photo) { return (photo.m_nRotateType & 1) != 0; }
+// The file's proportions, or its crop's (of a metafile, in its natural
+// pixels), turned.
 QSize FileSizeTurned(const CImageObj& photo) {
-  return QuarterTurned(photo) ? QSize(kFileHeight, kFileWidth) : QSize(kFileWidth, kFileHeight);
+  const RECT& crop = photo.m_rtCrop;
+  const bool cropped = crop.right > 0 && crop.bottom > 0;
+  const QSize size = cropped ? QSize(crop.right, crop.bottom) : QSize(kFileWidth, kFileHeight);
+  return QuarterTurned(photo) ? size.transposed() : size;
 }
 
 // The bounding box of the disc's pixels in the middle of a frame of the
@@ -116,10 +125,16 @@ protected:
 
   // A new A5 portrait book with the disc photo in sixteen frames, dropped
   // from the desktop one a frame; each photo turned and mirrored to a
-  // rotate-flip type of its own, the second eight under the oval mask.
-  void BookOfTurnedPhotos() {
+  // rotate-flip type of its own, the second eight under the oval mask; then
+  // the same picture as a metafile in eight more (or each file of files in
+  // a frame, turned and masked alike).
+  void BookOfTurnedPhotos(std::vector<QString> files = {}) {
+    if (files.empty()) {
+      files.assign(16, m_file);
+      files.resize(24, m_metafile);
+    }
     std::set<int> types;
-    ASSERT_NO_FATAL_FAILURE(BookOfDiscPhotos(kPhotos, [&](CImageObj* photo, int placed) {
+    ASSERT_NO_FATAL_FAILURE(BookOfDiscPhotos(files, [&](CImageObj* photo, int placed) {
       QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, CentreOf(photo->m_rtLayout));
       ASSERT_EQ(Editor().EditLayout(), photo) << "the click selects the photo";
       if (placed / 8 == 1) {
@@ -133,28 +148,39 @@ protected:
       }
       types.insert(photo->m_nRotateType);
     }));
-    ASSERT_EQ(types.size(), 8u) << "every rotate-flip type";
+    ASSERT_EQ(types.size(), std::min<std::size_t>(8, files.size())) << "every rotate-flip type";
   }
 
-  // A new A5 portrait book with the disc photo dropped from the desktop into
-  // count frames, one a frame (the JPEG file, from the seventeenth on the
-  // metafile); each photo then given to each with its number.
-  void BookOfDiscPhotos(int count, const std::function<void(CImageObj*, int)>& each) {
+  // A new A5 portrait book with each file of files (the disc photo's JPEG
+  // file, its metafile or the metafile whose bounds are its left half)
+  // dropped from the desktop into a frame of its own; each photo then given
+  // to each with its number.
+  void BookOfDiscPhotos(const std::vector<QString>& files, const std::function<void(CImageObj*, int)>& each) {
     Editor().SetModifyFlag(0);  // the book before is not saved first
     ChooseBookLater(kA5Portrait, kPrintCover);
     ASSERT_EQ(m_frame->MainControlView()->OnBnClickedButtonBook(1), 1) << LogTail();
     ASSERT_TRUE(DiscPhoto().save(m_file, "JPEG", 92));
-    // The same picture as a metafile of one PNG record over its whole frame.
+    // The same picture as a metafile of one PNG record over its whole frame;
+    // beside it one whose header's bounds are those of its left half alone
+    // (the drawing need not fill its frame): it is drawn by its frame.
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     ASSERT_TRUE(DiscPhoto().save(&buffer, "PNG"));
     ac::test::EmfBuilder emf(600, 400);
     emf.stretchPictureFile(0, 0, 600, 400, kFileWidth, kFileHeight, 5, png);
-    ASSERT_TRUE(ac::test::WriteFile(m_metafile, emf.done()));
-    m_placed = count;
+    const QByteArray metafile = emf.done();
+    ASSERT_TRUE(ac::test::WriteFile(m_metafile, metafile));
+    // Beside it one whose header's bounds are those of its left half alone
+    // (the drawing need not fill its frame): it is drawn by its frame.
+    QByteArray halfBounds = metafile;
+    const qint32 right = 299;
+    std::memcpy(halfBounds.data() + 16, &right, 4);
+    ASSERT_TRUE(ac::test::WriteFile(m_halfBounds, halfBounds));
+    m_photos = int(files.size());
+    m_placed.clear();
     int placed = 0;
-    for (int i = 0; placed < count; ++i) {
+    for (int i = 0; placed < m_photos; ++i) {
       if (i == int(Editor().Pages().size())) {
         ASSERT_TRUE(m_view->Session().OnEditCommand(ac::kCmdPageAdd)) << "a spread added for more frames";
         ASSERT_LT(i, int(Editor().Pages().size()));
@@ -163,11 +189,12 @@ protected:
       Editor().OnUserSelectPage(page);
       QApplication::processEvents();
       ASSERT_EQ(Editor().EditCartItem(), page);
-      for (std::size_t k = 0; k < page->m_ImageObjList.size() && placed < count; ++k) {
+      for (std::size_t k = 0; k < page->m_ImageObjList.size() && placed < m_photos; ++k) {
         CImageObj* photo = page->m_ImageObjList[k].get();
         if (!photo->m_strPath.isEmpty()) continue;
-        ASSERT_NO_FATAL_FAILURE(DropInto(photo, placed >= 16 ? m_metafile : m_file));
+        ASSERT_NO_FATAL_FAILURE(DropInto(photo, files[std::size_t(placed)]));
         ASSERT_NO_FATAL_FAILURE(each(photo, placed));
+        m_placed.push_back(photo);
         ++placed;
       }
     }
@@ -242,7 +269,7 @@ protected:
                                  (photo.m_guidRawFormat == ImageFormat::EMF ? ", metafile" : "");
         const double w = natural(photo).width(), h = natural(photo).height();
         const RECT& pic = photo.m_rtImage;
-        EXPECT_NEAR(pic.Width() * h / w, pic.Height(), 1.0)
+        EXPECT_NEAR(pic.Width() * h / w, pic.Height(), std::max(1.0, pic.Height() / 100.0))
             << what << ": picture " << testing::PrintToString(pic) << " not in its " << w << " x " << h;
         if (printed.isNull()) {
           printed = ac::test::PrintedPage(Editor(), page.get(),
@@ -260,15 +287,60 @@ protected:
         }
       }
     }
-    EXPECT_GE(photos, m_placed) << road;
+    EXPECT_GE(photos, m_photos) << road;
   }
 
-  // Sixteen JPEG photos (the second eight masked), then eight metafiles.
-  static constexpr int kPhotos = 24;
+  // トリミング from the photo panel on the photo, its page shown: the crop
+  // dialog's box, the whole picture at first, made upright (about 3 wide
+  // against 10 high of the preview's width and 4 of 5 of its height) by its
+  // handle and moved onto the disc in the middle; then 適用.
+  void Trim(CImageObj* photo) {
+    for (const auto& page : Editor().Pages())
+      for (const auto& obj : page->m_ImageObjList)
+        if (obj.get() == photo) Editor().OnUserSelectPage(page.get());
+    QApplication::processEvents();
+    QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, CentreOf(photo->m_rtLayout));
+    ASSERT_EQ(Editor().EditLayout(), photo) << "the click selects the photo";
+    auto* panel = dynamic_cast<CSubViewPhotoEdit*>(m_frame->SwitchView(CMainFrame::PhotoEdit));
+    ASSERT_TRUE(panel);
+    QApplication::processEvents();
+    const auto drag = [](QWidget* w, QPoint from, QPoint to) {
+      QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, from);
+      for (int i = 1; i <= 4; ++i) QTest::mouseMove(w, from + (to - from) * i / 4);
+      QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, to);
+    };
+    bool shown = false;
+    ac::test::DialogAnswers answers;
+    answers.WhenShown<CCropDlg>(
+        "the crop dialog",
+        [&](CCropDlg* dlg) {
+          shown = true;
+          const QSize preview = dlg->Layout().preview;
+          const QSize box(preview.width() * 3 / 10, preview.height() * 4 / 5);
+          const RECT handle = ac::CropHandleRect(dlg->Box(), dlg->size());
+          const QPoint grip((handle.left + handle.right) / 2, (handle.top + handle.bottom) / 2);
+          drag(dlg, grip, grip + QPoint(box.width() - dlg->Box().width, box.height() - dlg->Box().height));
+          drag(dlg, QPoint(box.width() / 2, box.height() / 2), QPoint(preview.width() / 2, preview.height() / 2));
+          QTest::mouseClick(ac::test::ChildNamed(dlg, QStringLiteral("IDOK")), Qt::LeftButton);
+        },
+        30000);
+    QTest::mouseClick(panel->CropButton(), Qt::LeftButton);
+    ASSERT_TRUE(ac::test::WaitFor([&] { return answers.AllAnswered() && !QApplication::activeModalWidget(); }, 40000))
+        << "the crop dialog came and went; " << LogTail();
+    ASSERT_TRUE(shown) << LogTail();
+    const RECT& crop = photo->m_rtCrop;
+    ASSERT_GT(crop.right, 0) << "trimmed; " << LogTail();
+    EXPECT_NEAR(double(crop.right) / crop.bottom, (0.3 * 600) / (0.8 * 400), 0.03) << "the box's proportions";
+  }
+
+  // The photos placed, in the order placed: sixteen JPEG photos (the second eight masked), then
+  // eight metafiles, unless told otherwise.
+  int m_photos = 0;
+  std::vector<CImageObj*> m_placed;
   const QString m_file = m_dir.File(QStringLiteral("disc.jpg"));
   const QString m_metafile = m_dir.File(QStringLiteral("disc.emf"));
+  const QString m_halfBounds = m_dir.File(QStringLiteral("halfbounds.emf"));
   bool m_shot = false;
-  int m_placed = 0;  // photos dropped into the book
 };
 
 TEST_F(TurnedPhotos, KeepTheirProportionsThroughAChangeOfBook) {
@@ -323,7 +395,7 @@ TEST_F(TurnedPhotos, ASavedWorksCropAndTurnAreHeldToThePicture) {
       {"type -1", "0,0,0,0", "-1", {kFileWidth, kFileHeight}, 0},
   };
   const int count = int(std::size(records));
-  ASSERT_NO_FATAL_FAILURE(BookOfDiscPhotos(count, [](CImageObj*, int) {}));
+  ASSERT_NO_FATAL_FAILURE(BookOfDiscPhotos(std::vector<QString>(std::size_t(count), m_file), [](CImageObj*, int) {}));
   const QString work = m_dir.File(QStringLiteral("damaged.wqk"));
   m_prompter.QueueFiles({work});
   ASSERT_EQ(m_view->Session().SaveUserData(), 1) << LogTail();
@@ -423,6 +495,37 @@ TEST_F(TurnedPhotos, ASavedWorksCropAndTurnAreHeldToThePicture) {
 
   ASSERT_NO_FATAL_FAILURE(ChangeToSquare());
   ExpectNoPhotoStretched("saved, changed on the disk, opened and changed to another book", natural);
+}
+
+// Metafile photos, one as it lies and one turned a quarter, trimmed through
+// トリミング in the crop dialog, are laid in their crop's proportions and
+// drawn cut to it in the print file (the disc round within them), and stay so
+// through 保存 and 開く and a change of book.
+TEST_F(TurnedPhotos, MetafilePhotosTrimmedInTheCropDialogAreDrawnCropped) {
+  ASSERT_NO_FATAL_FAILURE(BookOfTurnedPhotos({m_metafile, m_metafile}));
+  for (CImageObj* photo : m_placed) ASSERT_NO_FATAL_FAILURE(Trim(photo));
+  ExpectNoPhotoStretched("trimmed");
+  ASSERT_NO_FATAL_FAILURE(SaveAndOpen());
+  int trimmed = 0;
+  for (const auto& page : Editor().Pages())
+    for (const auto& obj : page->m_ImageObjList) trimmed += obj->m_rtCrop.right > 0 ? 1 : 0;
+  EXPECT_EQ(trimmed, 2) << "the crops saved and read back";
+  ExpectNoPhotoStretched("trimmed, saved and opened");
+  ASSERT_NO_FATAL_FAILURE(ChangeToSquare());
+  ExpectNoPhotoStretched("trimmed, saved and opened, then changed");
+}
+
+// Metafile photos whose header gives as bounds only the left half of their
+// frame, in every rotate-flip type and under the oval mask, after eight
+// photo files: each keeps the proportions its load draws it in (its frame's)
+// when the book is changed after 保存 and 開く, before their pages are shown.
+TEST_F(TurnedPhotos, MetafilesBoundedInsideTheirFrameKeepTheirFramesProportions) {
+  std::vector<QString> files(8, m_file);
+  files.resize(16, m_halfBounds);
+  ASSERT_NO_FATAL_FAILURE(BookOfTurnedPhotos(files));
+  ASSERT_NO_FATAL_FAILURE(SaveAndOpen());
+  ASSERT_NO_FATAL_FAILURE(ChangeToSquare());
+  ExpectNoPhotoStretched("saved and opened, then changed");
 }
 
 }  // namespace

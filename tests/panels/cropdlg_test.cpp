@@ -1,13 +1,15 @@
 // The crop dialog: the preview sizing table, the crop box and its minimum by
 // picture format, moving and resizing within the preview, the box back in
 // source pixels, and the dialog itself (faded surround made once, apply and
-// cancel).
+// cancel; a metafile played in the pixels its load draws it in).
 #include "panels/CropDlg.h"
 #include "panels/CropGeometry.h"
 #include "services/image/ImageFormat.h"
+#include "tests/support/EmfBuilder.h"
 #include "tests/support/TestSupport.h"
 
 #include <QImage>
+#include <cstring>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -139,6 +141,54 @@ TEST_F(CropDialog, DragFromTheHandleStopsAtTheMinimum) {
   EXPECT_EQ(dlg.Box(), (ac::CropBox{100, 30, 180, 120}));
   dlg.OnOK();
   EXPECT_EQ(dlg.m_rtCrop, (RECT{200, 60, 360, 240})) << "in source pixels";
+}
+
+// A metafile is trimmed in its natural size's pixels (its frame's, not the
+// bounds its header also gives), its preview played as the page plays it;
+// one that does not play gives nothing to trim.
+TEST_F(CropDialog, AMetafileIsPlayedInThePixelsItsLoadDraws) {
+  // A frame of 400 x 200: red on its left half, blue on its right.
+  ac::test::EmfBuilder picture(400, 200);
+  picture.nullPen().solidBrush(1, 220, 20, 20).rect(0, 0, 200, 200).solidBrush(2, 20, 20, 220).rect(200, 0, 400, 200);
+  QByteArray halfBounds = picture.done();
+  const qint32 right = 199;  // the bounds of the left half alone
+  std::memcpy(halfBounds.data() + 16, &right, 4);
+  ac::test::EmfBuilder broken(400, 200);
+  broken.rawRecord(43, 4000, QByteArray(8, '\0'));
+  struct Case {
+    const char* name;
+    QByteArray file;
+    QSize preview;  // empty: nothing to trim
+  };
+  const Case cases[] = {
+      {"drawn as its frame", picture.done(), QSize(970, 485)},
+      {"bounds of half its frame", halfBounds, QSize(970, 485)},
+      {"a record beyond the file", broken.done(), QSize()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = m_tmp.File(QStringLiteral("crop.emf"));
+    ASSERT_TRUE(ac::test::WriteFile(path, c.file));
+    CCropDlg dlg;
+    dlg.m_strPath = path;
+    dlg.m_rtCrop = RECT{100, 0, 200, 200};
+    dlg.m_nFrameWidth = 600;
+    dlg.m_nFrameHeight = 400;
+    EXPECT_EQ(dlg.InitCropImage(), c.preview);
+    if (c.preview.isEmpty()) continue;
+    EXPECT_EQ(dlg.Layout().scale, 970.0f / 400.0f) << "the natural size's pixels";
+    EXPECT_EQ(dlg.Box(), (ac::CropBox{243, 0, 485, 485})) << "the crop, in those pixels";
+    // Inside the box the picture itself, red then blue at the frame's
+    // middle; outside it faded grey.
+    const QImage shown = dlg.grab().toImage();
+    const QRgb red = shown.pixel(400, 240), blue = shown.pixel(600, 240), faded = shown.pixel(100, 240);
+    EXPECT_TRUE(qRed(red) > 180 && qBlue(red) < 80) << std::hex << red;
+    EXPECT_TRUE(qBlue(blue) > 180 && qRed(blue) < 80) << std::hex << blue;
+    EXPECT_NEAR(qRed(faded), qBlue(faded), 8) << std::hex << faded;
+    EXPECT_LT(qRed(faded), 245) << "drawn, not blank";
+    dlg.OnOK();
+    EXPECT_EQ(dlg.m_rtCrop, (RECT{100, 0, 200, 200})) << "kept without a change";
+  }
 }
 
 TEST_F(CropDialog, EmptyPathGivesNoPreview) {

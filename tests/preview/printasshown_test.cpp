@@ -271,7 +271,9 @@ TEST_F(PrintAsShown, EveryRoadOffTheScreenDrawsWhatTheEditorShows) {
 
 // The camera photo in a metafile (one PNG record over its whole 4:3 frame)
 // and the camera photo's file, laid alike, draw alike on the screen and on
-// every road off it: cut to the frame and its mask, turned and outlined.
+// every road off it: cut to the frame and its mask, turned and outlined, and
+// cropped (the metafile in its natural pixels, the file in its own, four
+// times as many), its natural size the crop's in the same proportions.
 TEST_F(PrintAsShown, AMetafilePhotoIsDrawnAsAPhotoFileOfItsPicture) {
   QByteArray png;
   QBuffer buffer(&png);
@@ -287,6 +289,10 @@ TEST_F(PrintAsShown, AMetafilePhotoIsDrawnAsAPhotoFileOfItsPicture) {
       {.name = "wider than its frame", .shift = 120},
       {.name = "oval turned 15, panned", .angle = 15.0f, .mask = 2, .window = oval, .pan = 60},
       {.name = "double outline, turned -37, panned sideways", .angle = -37.0f, .lineStyle = 2, .shift = 60},
+      {.name = "cropped", .crop = RECT{60, 40, 160, 220}},
+      {.name = "cropped, turned file, oval turned 15", .angle = 15.0f, .mask = 2, .window = oval,
+       .crop = RECT{150, 20, 240, 150}, .rotateType = 1},
+      {.name = "cropped, mirrored, panned", .pan = 50, .crop = RECT{20, 100, 300, 180}, .rotateType = 6},
   };
   struct Roads {
     QImage shown, printed, previewed, thumb;
@@ -294,8 +300,14 @@ TEST_F(PrintAsShown, AMetafilePhotoIsDrawnAsAPhotoFileOfItsPicture) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ac::PageThumbLayout layout;
+    QSize natural[2];
     const auto roads = [&](const QString& path) {
-      Lay(c, path);
+      const int scale = path.isEmpty() ? 4 : 1;
+      Case laid = c;
+      laid.crop = RECT{c.crop.left * scale, c.crop.top * scale, c.crop.right * scale, c.crop.bottom * scale};
+      Lay(laid, path);
+      const CImageObj& photo = *m_spread->m_ImageObjList.front();
+      natural[path.isEmpty() ? 1 : 0] = QSize(int(photo.m_nImageWidth), int(photo.m_nImageHeight));
       Roads r;
       r.shown = Shown();
       const QSize common = r.shown.size() / 2;
@@ -317,6 +329,12 @@ TEST_F(PrintAsShown, AMetafilePhotoIsDrawnAsAPhotoFileOfItsPicture) {
     EXPECT_LT(DifferentShare(played.shown, played.printed, area), kAlike) << "the print file against the screen";
     const QRect small = Scaled(kLeftHalf, layout.ScaleX(), layout.ScaleY());
     EXPECT_LT(DifferentShare(played.thumb, file.thumb, small, 64), kAlike) << "the thumbnail";
+    ASSERT_FALSE(natural[0].isEmpty());
+    ASSERT_FALSE(natural[1].isEmpty());
+    EXPECT_NEAR(double(natural[0].width()) / natural[0].height(), double(natural[1].width()) / natural[1].height(),
+                0.01 * natural[1].width() / natural[1].height())
+        << "natural size " << natural[0].width() << " x " << natural[0].height() << " against the file's "
+        << natural[1].width() << " x " << natural[1].height();
   }
 }
 
