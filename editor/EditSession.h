@@ -234,9 +234,10 @@ public:
   void ClearAlbum();
   // Carries out the save (kCmdSave) and open (kCmdOpen) commands; false for others.
   bool OnFileCommand(int id);
-  // The close road; 1 when the program may close. desktopEnd: the desktop
-  // ends the program (a logout): nothing is asked, unsaved work is kept for
-  // the next start's offer.
+  // The close road; 1 when the program may close. Text being typed in the
+  // in-place editor is put into the album first, as an edit of its own.
+  // desktopEnd: the desktop ends the program (a logout): nothing is asked,
+  // unsaved work (that text included) is kept for the next start's offer.
   int Close(bool desktopEnd = false);
   // Album writes (autosave and save) end the in-place editing first and take
   // the text panel's font as the album's default font.

@@ -132,6 +132,10 @@ bool EditSession::OnFileCommand(int id) {
 }
 
 int EditSession::Close(bool desktopEnd) {
+  // Text typed in the in-place editor is put into the album first, as the
+  // other roads that end the book do: the question then knows of it, a save
+  // keeps it, and at the desktop's end the work folder holds it.
+  m_canvas.EndTextEdit();
   m_Autosave.Flush();
   m_Editor.ReleaseSelect();
   m_canvas.Repaint();

@@ -13,8 +13,13 @@
 #include "keepsake/shell/StartupChain.h"
 #include "editor/Autosave.h"
 #include "editor/WorkName.h"
+#include "keepsake/InPlaceTextEditor.h"
 #include "keepsake/KeepsakeEditView.h"
+#include "keepsake/TitleView.h"
+#include "model/page/TextObj.h"
+#include "model/text/RichEditCtrlEx.h"
 #include "panels/BookDlg.h"
+#include "panels/MainControlCore.h"
 #include "photos/window/AddImageDlg.h"
 #include "panels/MainControlView.h"
 #include "platform/Constants.h"
@@ -34,6 +39,7 @@
 #include "tests/support/TestSupport.h"
 #include "ui/dialogs/Translations.h"
 #include "ui/dialogs/WidgetPrompter.h"
+#include "ui/richedit/RichEditWnd.h"
 #include "ui/skin/BalloonMsg.h"
 #include "ui/skin/ProgressDlg.h"
 #include "ui/skin/SkinCommon.h"
@@ -48,6 +54,8 @@
 #include <QScopeGuard>
 #include <QUrl>
 #include <QTest>
+
+#include <qpa/qwindowsysteminterface.h>
 
 #include <gtest/gtest.h>
 
@@ -707,3 +715,129 @@ TEST_F(StartRoads, ADesktopEndAtTheRecoveryQuestionKeepsTheWorkForTheNextStart) 
     EXPECT_EQ(Editor().Pages().size(), 3u) << "the work kept opens";
   }
 }
+
+namespace {
+
+// The first spread holds a text 「Hello」.
+const QByteArray kAlbumWithText =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TemplateData><BookType>0</BookType>"
+    "<Page PageType=\"1\"><BgImage LeftImage=\"1\" Color=\"16777215\"/><BgImage LeftImage=\"0\" Color=\"16777215\"/></Page>"
+    "<Page PageType=\"0\"><Text Left=\"100\" Top=\"100\" Width=\"800\" Height=\"200\">"
+    "{\\rtf1\\ansi{\\fonttbl{\\f0 DejaVu Sans;}}\\f0\\fs48 Hello}</Text>"
+    "<BgImage LeftImage=\"1\" Color=\"16777215\"/><BgImage LeftImage=\"0\" Color=\"16777215\"/></Page>"
+    "<Page PageType=\"0\"><BgImage LeftImage=\"1\" Color=\"1\"/><BgImage LeftImage=\"0\" Color=\"2\"/></Page>"
+    "</TemplateData>\n";
+
+// The words of the first text of the book's first spread; empty when there is none.
+QString FirstSpreadText(const ac::EditorState& editor) {
+  for (const auto& page : editor.Pages()) {
+    if (page->m_PageType != PAGETYPE_SPREAD || page->m_TextObjList.empty()) continue;
+    CRichEditCtrlEx engine;
+    engine.SetRTF(page->m_TextObjList.front()->m_strRTF);
+    return engine.GetWindowText();
+  }
+  return {};
+}
+
+}  // namespace
+
+// Words typed into the in-place editor over a text of opened work, and
+// nothing else changed: every end of the program knows of them. The window's
+// × and the window manager's close (its menu's 閉じる, Alt+F4: both reach the
+// program as the one close request) ask 「終了する前に編集情報を保存しますか?」;
+// はい saves the words into the work, いいえ drops them with the work folder.
+// A desktop's end (TERM, HUP) asks nothing and keeps them in the work
+// folder, which the next start offers to open.
+enum class ProgramEnd { CloseButton, WindowManager, Term, Hup };
+struct TypedWordsCase {
+  const char* name;
+  ProgramEnd end;
+  int answer;  // to the close question (the desktop's end asks nothing)
+};
+const TypedWordsCase kTypedWordsCases[] = {
+    {"CloseButtonYes", ProgramEnd::CloseButton, ac::IDYES},
+    {"WindowManagerYes", ProgramEnd::WindowManager, ac::IDYES},
+    {"CloseButtonNo", ProgramEnd::CloseButton, ac::IDNO},
+    {"Term", ProgramEnd::Term, 0},
+    {"Hup", ProgramEnd::Hup, 0},
+};
+
+void PrintTo(const TypedWordsCase& c, std::ostream* os) { *os << c.name; }
+
+class WordsTypedInPlace : public StartRoads, public testing::WithParamInterface<TypedWordsCase> {};
+
+TEST_P(WordsTypedInPlace, AreAskedAboutSavedOrKeptAtTheEnd) {
+  const TypedWordsCase& c = GetParam();
+  const bool desktop = c.end == ProgramEnd::Term || c.end == ProgramEnd::Hup;
+  const QString file = m_dir.File(QStringLiteral("Greeting.wqk"));
+  const QString saved = m_dir.File(QStringLiteral("Typed.wqk"));
+  const QString work = GetDataPath(2);
+  StartAfresh();
+  QFile::remove(file);
+  QFile::remove(saved);
+  ASSERT_NO_FATAL_FAILURE(PackWork(file, kParameters, kAlbumWithText));
+  ASSERT_TRUE(StartProgram({QStringLiteral("-fname"), file}));
+  ASSERT_TRUE(WaitFor([&] { return BookBuilt(); }, 60000)) << m_prompter.Transcript();
+  ASSERT_EQ(FirstSpreadText(Editor()), QStringLiteral("Hello"));
+
+  // テキスト, the text clicked and clicked again: the in-place editor opens over it.
+  CCartItem* spread = Editor().Pages()[1].get();
+  Editor().OnUserSelectPage(spread);
+  QApplication::processEvents();
+  QTest::mouseClick(m_frame->MainControlView()->Button(ac::IDC_RADIO_TEXTEDIT), Qt::LeftButton);
+  const RECT& r = spread->m_TextObjList.front()->m_rtText;
+  const RECT& frame = Editor().Frame();
+  const float z = Editor().GetZoom();
+  const QPoint at(frame.left + int(float(r.left + r.right) / 2 * z), frame.top + int(float(r.top + r.bottom) / 2 * z));
+  QTest::mouseClick(View(), Qt::LeftButton, Qt::NoModifier, at);
+  QTest::mouseClick(View(), Qt::LeftButton, Qt::NoModifier, at);
+  ASSERT_TRUE(WaitFor([&] { return View()->IsTextEditorVisible(); }, 10000)) << "the in-place editor opened";
+  CRichEditCtrlExWnd* editor = View()->TextEditor().Control();
+  QTest::keyClick(editor, Qt::Key_End);
+  QTest::keyClicks(editor, QStringLiteral(" World"));
+  ASSERT_EQ(editor->GetRTF(SF_TEXT), QStringLiteral("Hello World"));
+  ASSERT_EQ(Editor().ModifyFlag(), 0) << "the words are still being typed";
+  m_prompter.Clear();
+  m_prompter.AnswerWhen(Head(333), c.answer);
+  m_prompter.QueueFiles({saved});
+
+  switch (c.end) {
+    case ProgramEnd::CloseButton:
+      QTest::mouseClick(m_frame->TitleView()->findChild<QAbstractButton*>(QStringLiteral("caption1176")),
+                        Qt::LeftButton);
+      break;
+    case ProgramEnd::WindowManager:
+      QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(m_frame->windowHandle());
+      break;
+    case ProgramEnd::Term: ASSERT_EQ(::kill(::getpid(), SIGTERM), 0); break;
+    case ProgramEnd::Hup: ASSERT_EQ(::kill(::getpid(), SIGHUP), 0); break;
+  }
+  ASSERT_TRUE(WaitFor([&] { return !m_frame->isVisible(); }, 20000)) << "the window closes\n" << m_prompter.Transcript();
+  int asked = 0;
+  for (const auto& m : m_prompter.Messages()) asked += m.text.contains(Head(333));
+  EXPECT_EQ(asked, desktop ? 0 : 1) << m_prompter.Transcript();
+  if (desktop) EXPECT_TRUE(m_prompter.Messages().empty()) << "nothing is asked: " << m_prompter.Transcript();
+  const bool kept = QFileInfo::exists(work + QStringLiteral("/Parameter.xml"));
+  EXPECT_EQ(kept, desktop) << "only the desktop's end keeps the work folder";
+  if (c.answer == ac::IDNO) {
+    EXPECT_FALSE(QFileInfo::exists(saved)) << "いいえ saves nothing";
+    return;
+  }
+  ASSERT_TRUE(desktop ? kept : QFileInfo::exists(saved)) << "the words are kept somewhere";
+
+  // Started again: the saved work opens with the words; the work kept at
+  // the desktop's end is offered and opens with them.
+  StopProgram(true);
+  m_prompter.Clear();
+  m_answers = std::make_unique<DialogAnswers>();
+  m_prompter.AnswerWhen(Head(147), ac::IDYES);
+  ASSERT_TRUE(StartProgram(desktop ? QStringList{} : QStringList{QStringLiteral("-fname"), saved}));
+  ASSERT_TRUE(WaitFor([&] { return BookBuilt(); }, 60000)) << m_prompter.Transcript();
+  int offered = 0;
+  for (const auto& m : m_prompter.Messages()) offered += m.text == LoadStringResource(147);
+  EXPECT_EQ(offered, desktop ? 1 : 0) << m_prompter.Transcript();
+  EXPECT_EQ(FirstSpreadText(Editor()), QStringLiteral("Hello World"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, WordsTypedInPlace, testing::ValuesIn(kTypedWordsCases),
+                         [](const testing::TestParamInfo<TypedWordsCase>& info) { return std::string(info.param.name); });
