@@ -1,9 +1,11 @@
 #include "order/PageCheck.h"
 #include "services/image/ToldOnce.h"
 
+#include "model/emf/DrawEMF.h"
 #include "model/emf/MetafileCheck.h"
 #include "model/page/CartItem.h"
 #include "model/page/ImageObj.h"
+#include "model/page/MetafileSize.h"
 #include "platform/Log.h"
 #include "services/core/StringTable.h"
 #include "services/files/FileOps.h"
@@ -137,10 +139,23 @@ bool CheckCartItem(const std::vector<CCartItem*>& pages, int coverType, QString*
     if (page->m_PageType != PAGETYPE_INSIDE_BACK) add(&page->m_RightBg, p, true);
   }
   // A metafile must be whole as its playback meets it: its records inside
-  // the file up to its end record, every bitmap in them whole.
-  const MetafileJudge metafile = [](const QString& path) {
+  // the file up to its end record, every bitmap in them whole. A photo's is
+  // drawn by the photo's load, which must take the file for a metafile (by
+  // its header's size) and draw it at its natural size: one it does not
+  // take is read as a picture file that it is not, one without a natural
+  // size the load cannot draw; either would stop the print at its page.
+  const MetafileJudge metafile = [](const QString& path, bool drawn) {
     QString reason;
-    const PictureState verdict = CheckMetafileFileWhole(path, &reason);
+    PictureState verdict = CheckMetafileFileWhole(path, &reason);
+    if (verdict == PictureState::Whole && !drawn) {
+      if (!IsMetafileFile(path)) {
+        verdict = PictureState::Unreadable;
+        reason = QStringLiteral("its header gives no size a metafile may have");
+      } else if (EMFNaturalSize(ReadMetafileFile(path)).isEmpty()) {
+        verdict = PictureState::TooLarge;
+        reason = QStringLiteral("no natural size to draw it at");
+      }
+    }
     if (verdict != PictureState::Whole) AC_LOG("metafile not whole : %s (%s)", path, reason);
     return verdict;
   };

@@ -4,7 +4,10 @@
 // background file that fails it or is no whole picture, marks its object
 // broken (the editor shows a photo so), and the pictures are named for the
 // user with the pages holding each. A metafile (by its content, whatever
-// its role) must be whole as its playback meets it (model/emf/MetafileCheck.h).
+// its role) must be whole as its playback meets it (model/emf/MetafileCheck.h);
+// a photo's must also be one the photo's load draws (taken for a metafile by
+// its header's size, model/page/MetafileSize.h, with a natural size,
+// EMFNaturalSize). A file of no picture format fails, whatever its name.
 #include <QString>
 
 #include <vector>

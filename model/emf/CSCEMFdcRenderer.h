@@ -285,7 +285,8 @@ QString ResolveEMFFontFamily(const QString& face, uint8_t pitchAndFamily, uint8_
 // out (Whole otherwise), on every playback that meets it, so that each
 // drawing knows what it drew without. *fileSize gets the picture's whole size in the file, the
 // coordinates its record's source rectangle is given in. The picture is
-// decoded on the worker pool and waited for until the deadline; a decode
+// decoded beside the playback (ac::PostAwaitedTask: never behind the page
+// drawings on the workers) and waited for until the deadline; a decode
 // still under way then is not given up but goes on to its end, kept for the
 // next playback (which waits for it in turn), and this one gets null.
 QImage DecodeDib(const SCDib& dib, const std::vector<QRgb>* palette = nullptr,

@@ -138,12 +138,13 @@ std::optional<DibLayout> ReadDibLayout(const std::vector<uint8_t>& info) {
 // larger drawing needs more. A record that could not be decoded within the
 // bounds is kept as such and not tried again.
 //
-// A record's picture is decoded on the worker pool, beside the playbacks
-// that want it: a playback waits for it only until its own time is up, and
-// a decode the playback's time cut short goes on to its end, so that a
-// later playback finds the picture (on a busy machine one decode may take
-// longer than a playback may). A record being decoded is waited for, never
-// decoded twice at once.
+// A record's picture is decoded beside the playbacks that want it, on the
+// pool's threads for awaited tasks (ac::PostAwaitedTask), never behind the
+// page drawings on the workers, which wait for it: a playback waits for it
+// only until its own time is up, and a decode the playback's time cut short
+// goes on to its end, so that a later playback finds the picture (on a busy
+// machine one decode may take longer than a playback may). A record being
+// decoded is waited for, never decoded twice at once.
 struct CachedRecord {
   size_t hash = 0;  // Fingerprint of the picture file
   // What holds the record's picture file, to tell records of the same
@@ -276,7 +277,9 @@ public:
       m_decoding.push_back(job);
     }
     *begun = true;
-    ac::PostTask([this, job] { Run(job); });
+    // On a thread of its own, not behind the drawings on the pool: a page
+    // drawing on a worker waits for it, and every worker may be one.
+    ac::PostAwaitedTask([this, job] { Run(job); });
     return job;
   }
   // Waits for the decode until the deadline; true when it is done.

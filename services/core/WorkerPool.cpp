@@ -68,10 +68,28 @@ public:
       m_stop = true;
       g_stopping = true;
       threads.swap(m_threads);
+      for (std::thread& t : m_awaitedThreads) threads.push_back(std::move(t));
+      m_awaitedThreads.clear();
       m_threadCount = 0;
     }
     m_wake.notify_all();
+    m_awaitedWake.notify_all();
     for (std::thread& t : threads) t.join();
+  }
+
+  // Hands task to a thread of the awaited tasks, started when none is free
+  // (at most one a core; past that the task waits for the first to be
+  // free). False once the pool is stopped: nothing takes it.
+  bool PostAwaited(std::function<void()> task) {
+    {
+      std::lock_guard lock(m_mutex);
+      if (m_stop) return false;
+      m_awaited.push_back(std::move(task));
+      if (m_awaited.size() > m_awaitedIdle && m_awaitedThreads.size() < m_threadCount + 1)
+        m_awaitedThreads.emplace_back([this] { RunAwaited(); });
+    }
+    m_awaitedWake.notify_one();
+    return true;
   }
   unsigned Threads() const { return m_threadCount.load() + 1; }
 
@@ -141,8 +159,31 @@ private:
     }
   }
 
+  // A thread of the awaited tasks: takes them one by one, never a call's
+  // indices, so that nothing it runs waits behind work that waits for it.
+  void RunAwaited() {
+    t_inTask = true;
+    for (;;) {
+      std::function<void()> task;
+      {
+        std::unique_lock lock(m_mutex);
+        ++m_awaitedIdle;
+        m_awaitedWake.wait(lock, [this] { return m_stop || !m_awaited.empty(); });
+        --m_awaitedIdle;
+        if (m_stop) return;
+        task = std::move(m_awaited.front());
+        m_awaited.pop_front();
+      }
+      task();
+    }
+  }
+
   std::mutex m_mutex;
   std::condition_variable m_wake;
+  std::condition_variable m_awaitedWake;
+  std::deque<std::function<void()>> m_awaited;  // awaited tasks not taken yet
+  std::vector<std::thread> m_awaitedThreads;
+  size_t m_awaitedIdle = 0;  // threads of the awaited tasks waiting for one
   std::deque<std::shared_ptr<Batch>> m_queue;
   std::deque<std::shared_ptr<Batch>> m_prompt;  // taken first
   std::deque<std::shared_ptr<Batch>> m_urgent;  // taken next
@@ -200,6 +241,11 @@ void PostTask(std::function<void()> task) {
                    t_inTask = false;
                  }),
                  1, true);
+}
+
+void PostAwaitedTask(std::function<void()> task) {
+  if (!task) return;
+  if (WorkerCount() < 2 || !ThePool().PostAwaited(task)) task();
 }
 
 void ShutDownWorkers() { ThePool().ShutDown(); }

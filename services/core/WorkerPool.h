@@ -47,6 +47,17 @@ void ParallelFor(int count, const std::function<void(int)>& fn, unsigned threads
 // it must not be what something waits for at exit. task must not throw.
 void PostTask(std::function<void()> task);
 
+// Runs task once on a thread that takes no ParallelFor call's indices (one
+// of the pool's threads for such tasks, started when none is free, at most
+// one a core), and returns at once (on the caller, before returning, when
+// the pool has no worker). For work that a call's fn may come to wait for
+// (a picture record a page's drawing on the pool waits for): posted behind
+// the calls (PostTask), it would wait for a worker while every worker
+// waits for it. Like a posted task it is asked to stop at the end of the
+// program (TaskStopping) and is not run when it waits for a thread then.
+// task must not throw and must not wait for a call's indices.
+void PostAwaitedTask(std::function<void()> task);
+
 // Called by a long posted task between two of its steps (a photo's decoding
 // between rows): works on the prompt calls waiting for a worker first.
 // Anywhere else it does nothing.

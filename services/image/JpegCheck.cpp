@@ -438,10 +438,11 @@ ac::PictureState checkFile(const QString& path, bool drawn, const MetafileJudge*
   if (format == ImageFormat::PNG || format == ImageFormat::GIF || format == ImageFormat::BMP) return checkWhole(path);
   // A metafile's records are read by the judge the caller gives (the page
   // model's reader); without one it passes.
-  if (format == ImageFormat::EMF) return metafile && *metafile ? (*metafile)(path) : PictureState::Whole;
-  // Any other file passes as an order file. A drawn picture must read
-  // through (one that does not would be left out of the print).
-  return drawn ? checkWhole(path) : PictureState::Whole;
+  if (format == ImageFormat::EMF) return metafile && *metafile ? (*metafile)(path, drawn) : PictureState::Whole;
+  // Any other file is printed as the picture the readers make of it: one
+  // that does not read through whole (no picture at all, a metafile too
+  // short for its header) would stop the print at its page.
+  return checkWhole(path);
 }
 
 }  // namespace

@@ -1,9 +1,8 @@
 #pragma once
 // The check every order file passes before upload: the file must exist, not
-// be empty, a JPEG file must decode completely, and a PNG, GIF or BMP must
-// hold every row it declares (a clip art or background picture must also be
-// a picture the program reads; a metafile is judged by a judge the caller
-// gives). The check writes a
+// be empty, a JPEG file must decode completely, and any other picture must
+// hold every row it declares, a file of no picture format failing (a
+// metafile is judged by a judge the caller gives). The check writes a
 // one-line report of the file's properties and verdict, which is logged.
 // It runs on the worker pool while the application's thread waits for it:
 // it tells nobody, its verdict says what it found.
@@ -16,21 +15,21 @@
 class QImage;
 
 // Success flag. An empty or missing file fails; a ".jpg" file, and a JPEG
-// by its content under any name, must pass CheckJpeg; a PNG, GIF or BMP
-// picture (by its content) must hold every row it declares (a file cut
-// short fails); any other file passes. A photo too large to be checked
-// within the decode budget fails (JudgePrintedPicture: TooLarge).
+// by its content under any name, must pass CheckJpeg; any other file must be
+// a picture that reads through whole at a thumbnail's size
+// (CheckPictureFileWhole: a file cut short, or one that is no picture of a
+// format the program reads, fails), except a metafile (by its content),
+// which passes (this layer cannot read its records). A photo too large to
+// be checked within the decode budget fails (JudgePrintedPicture: TooLarge).
 bool CheckFile(const QString& path);
 
-// The check of a clip art or background picture a page prints: CheckFile's,
-// and a file of no format CheckFile judges must be a picture that reads
-// through whole at a thumbnail's size (a file that is no picture fails); a
-// metafile passes (this layer cannot read its records).
+// The check of a clip art or background picture a page prints: CheckFile's.
 bool CheckDrawnPicture(const QString& path);
 
-// The judge of a metafile's records, which the page model's metafile reader
-// gives (model/emf/MetafileCheck.h).
-using MetafileJudge = std::function<ac::PictureState(const QString& path)>;
+// The judge of a metafile, which the page model gives (its records:
+// model/emf/MetafileCheck.h; a photo's also as its load takes it); drawn:
+// a clip art or background picture, else a photo.
+using MetafileJudge = std::function<ac::PictureState(const QString& path, bool drawn)>;
 // The check of a picture the order prints: CheckDrawnPicture's when drawn
 // (a clip art or background picture), else CheckFile's; a metafile (by its
 // content) is judged by metafile instead of passing, when one is given.

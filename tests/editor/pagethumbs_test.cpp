@@ -1,22 +1,31 @@
 // The page strip's thumbnails drawn off the GUI thread: each page's picture
 // shows its own photo, decoded no larger than the thumbnail shows it; a page
 // asked again, forgotten or taken out of the album never gets an older
-// picture; an unreadable photo is left out without a message.
+// picture; an unreadable photo is left out without a message; the
+// metafile photos of a long book are each drawn in their cell.
 #include "editor/PageSnapshot.h"
 #include "editor/PageThumbnails.h"
+#include "model/emf/CSCEMFdcRenderer.h"
+#include "model/emf/PictureState.h"
 #include "model/page/ImageObj.h"
 #include "platform/Prompter.h"
 #include "services/image/JpegCodec.h"
+#include "tests/support/EmfBuilder.h"
+#include "tests/support/HostilePictures.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/SessionSetUp.h"
 
 #include <QColor>
+#include <QDeadlineTimer>
 #include <QImage>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <map>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -145,6 +154,66 @@ TEST_F(PageThumbs, AnUnreadablePhotoIsDrawnAsMissingWithoutAMessage) {
     for (int x = 4; x < 74; ++x) plate += Near(QColor(thumb.pixel(x, y)), QColor(0xB4, 0xB4, 0xB4));
   EXPECT_GT(plate, 70 * 44 / 3) << "the missing picture's plate";
   EXPECT_TRUE(m_prompter.Messages().empty());
+}
+
+// Pictures found not whole, as the editor's listener would get them.
+class RecordedStates final : public ac::IPictureStateListener {
+public:
+  RecordedStates() : m_before(ac::PictureStateListener()) { ac::SetPictureStateListener(this); }
+  ~RecordedStates() override { ac::SetPictureStateListener(m_before); }
+  void OnPictureStates(const std::vector<ac::PictureReport>& reports) override {
+    std::lock_guard lock(m_mutex);
+    m_reports.insert(m_reports.end(), reports.begin(), reports.end());
+  }
+  std::vector<ac::PictureReport> Reports() const {
+    std::lock_guard lock(m_mutex);
+    return m_reports;
+  }
+
+private:
+  ac::IPictureStateListener* m_before;
+  mutable std::mutex m_mutex;
+  std::vector<ac::PictureReport> m_reports;
+};
+
+// A work of 28 spreads with a small metafile photo (one PNG picture record)
+// on every other one, as opened: the strip draws every page at once on the
+// workers, each metafile's playback waiting for its record's picture. Every
+// cell shows its photo, and no drawing runs out of its time waiting.
+TEST_F(PageThumbs, EveryMetafilePhotoOfALongBookIsDrawnInItsCell) {
+  RecordedStates states;
+  ClearDibCache();
+  std::vector<const CCartItem*> pages;
+  std::map<const CCartItem*, QColor> photoColour;
+  for (int i = 0; i < 28; ++i) {
+    QString path;
+    const QColor colour = QColor::fromHsv((i * 27) % 360, 200, 210);
+    if (i % 2 == 0) {
+      path = m_temp.File(QStringLiteral("E%1.emf").arg(i));
+      ac::test::EmfBuilder emf(400, 300);
+      emf.stretchPictureFile(0, 0, 400, 300, 400, 300, 5, ac::test::FlatPng(400, 300, colour));
+      EXPECT_TRUE(WriteFile(path, emf.done()));
+    }
+    pages.push_back(AddPage(PAGETYPE_SPREAD, path));
+    if (!path.isEmpty()) photoColour[pages.back()] = colour;
+  }
+  ac::PageThumbnailer thumbnailer([] {});
+  thumbnailer.Request(m_editor, pages, kThumb);
+  // A bound far beyond the drawing's need, not a time asked of it.
+  std::map<const CCartItem*, QImage> got;
+  const QDeadlineTimer bound(120000);
+  while (got.size() < pages.size() && !bound.hasExpired()) {
+    for (auto& done : thumbnailer.TakeFinished()) got[done.page] = done.image;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_EQ(got.size(), pages.size()) << "cells not drawn within two minutes";
+  for (const auto& [page, colour] : photoColour)
+    EXPECT_TRUE(Near(LeftHalf(got[page]), colour))
+        << "spread " << (std::find(pages.begin(), pages.end(), page) - pages.begin()) << ": "
+        << LeftHalf(got[page]).name().toStdString() << " for " << colour.name().toStdString();
+  for (const ac::PictureReport& r : states.Reports())
+    ADD_FAILURE() << "picture " << ac::PictureStateWord(r.state) << " : " << r.path.toStdString();
+  ClearDibCache();
 }
 
 }  // namespace

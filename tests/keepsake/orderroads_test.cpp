@@ -67,6 +67,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -196,15 +197,16 @@ protected:
     ASSERT_NE(m_outer->InitData(false), 0);
   }
   QString WritePhoto(int n) {
-    if (n == m_metafilePhoto) {
+    if (m_metafilePhotos.count(n)) {
       const QString path = m_dir.File(QStringLiteral("IMG%1.emf").arg(n));
       EXPECT_TRUE(ac::test::WriteFile(path, MetafilePhoto(false)));
       return path;
     }
     QImage img(900, 600, QImage::Format_RGB32);
     img.fill(QColor::fromHsv((n * 53) % 360, 170, 220));
-    const QString path = m_dir.File(QStringLiteral("IMG%1.jpg").arg(n));
-    EXPECT_TRUE(img.save(path, "JPEG", 90));
+    const bool png = m_pngPhotos.count(n) != 0;
+    const QString path = m_dir.File(QStringLiteral("IMG%1.%2").arg(n).arg(png ? "png" : "jpg"));
+    EXPECT_TRUE(img.save(path, png ? "PNG" : "JPEG", 90));
     return path;
   }
   // The order command, as the tool bar's button gives it; the road may turn
@@ -316,7 +318,8 @@ protected:
     return n;
   }
   int m_builtPages = 0;  // the page count of the book as built, before its photos
-  int m_metafilePhoto = -1;  // the photo dropped as a metafile (IMG<n>.emf), if any
+  std::set<int> m_metafilePhotos;  // the photos dropped as metafiles (IMG<n>.emf)
+  std::set<int> m_pngPhotos;       // the photos dropped as PNG files (IMG<n>.png)
   // A 4:3 photo as a metafile: one StretchDIBits record holding a PNG, its
   // file cut at half its bytes when cut.
   static QByteArray MetafilePhoto(bool cut) {
@@ -1082,7 +1085,7 @@ TEST_F(OrderRoads, ADesktopEndInsideASaveOrAnOrderEndsAtOnceAndKeepsExactlyTheUn
 // name, the photo's own file, never our work copy) with their pages, the
 // book kept. Put back whole, the same metafile photo and stamp are ordered.
 TEST_F(OrderRoads, BrokenStampsAndMetafilePhotosStopTheOrderBeforeAnythingIsSent) {
-  m_metafilePhoto = 3;
+  m_metafilePhotos = {3};
   ASSERT_NO_FATAL_FAILURE(MakeBook());
   // The photos as placed: the metafile one and a JPEG one, by their own files.
   CImageObj* metafile = nullptr;
@@ -1187,6 +1190,54 @@ TEST_F(OrderRoads, PicturesWithoutTheirEndStopTheOrderBeforeAnythingIsSent) {
     EXPECT_NE(obj->State(), ac::PictureState::Whole);
   }
   EXPECT_EQ(Shown().find("Error301"), std::string::npos) << Shown();
+}
+
+// Work copies as a hostile or damaged disk leaves them: random bytes under a
+// PNG photo's name, a metafile photo whose header's bounds give 0 x 0
+// pixels, one whose frame gives 65535 x 65535, one cut to its first 20
+// bytes. The print could draw none of them (the composition would stop at
+// its page after the pages before it went up): the order's check refuses
+// them all before anything is sent, each named once, by the customer's
+// file, with its pages, in the one box.
+TEST_F(OrderRoads, FilesThePrintCannotDrawStopTheOrderBeforeAnythingIsSent) {
+  m_pngPhotos = {1};
+  m_metafilePhotos = {2, 3, 4};
+  ASSERT_NO_FATAL_FAILURE(MakeBook());
+  std::map<int, CImageObj*> photoOf;
+  for (const auto& page : Editor().Pages())
+    for (const auto& photo : page->m_ImageObjList)
+      for (int n = 1; n <= 4; ++n)
+        if (QFileInfo(photo->m_strFilePath).completeBaseName() == QStringLiteral("IMG%1").arg(n))
+          photoOf[n] = photo.get();
+  ASSERT_EQ(photoOf.size(), 4u);
+  const auto put = [](QByteArray bytes, int at, std::initializer_list<qint32> values) {
+    for (const qint32 v : values) {
+      std::memcpy(bytes.data() + at, &v, 4);
+      at += 4;
+    }
+    return bytes;
+  };
+  QByteArray noise(2800, '\0');
+  for (int i = 0; i < noise.size(); ++i) noise[i] = char((i * 7919 + (i >> 3) * 31) & 0xFF);
+  const QByteArray whole = MetafilePhoto(false);
+  const std::map<int, QByteArray> damaged{
+      {1, noise},
+      {2, put(whole, 8, {0, 0, -1, -1})},             // bounds: 0 x 0 pixels
+      {3, put(whole, 24, {0, 0, 655350, 655350})},    // frame: 65535 x 65535 pixels
+      {4, whole.left(20)},
+  };
+  for (const auto& [n, bytes] : damaged) {
+    ASSERT_NE(photoOf[n]->m_strPath, photoOf[n]->m_strFilePath) << "the photo is the book's work copy";
+    ASSERT_TRUE(ac::test::WriteFile(photoOf[n]->m_strPath, bytes));
+  }
+  const QString refusal = OrderRefusedBeforeSending();
+  ASSERT_FALSE(refusal.isEmpty()) << Shown();
+  for (const auto& [n, photo] : photoOf) {
+    const QString line = QStringLiteral("「%1」　%2 %3")
+                             .arg(QFileInfo(photo->m_strFilePath).fileName(), ac::LoadStringResource(445), PageOf(photo));
+    EXPECT_EQ(refusal.count(line), 1) << line.toStdString() << "\n" << refusal.toStdString();
+    EXPECT_NE(photo->State(), ac::PictureState::Whole) << n;
+  }
 }
 
 // The order's check judges the files on the worker pool while the

@@ -30,7 +30,10 @@
 #include "services/files/FolderSize.h"
 #include "services/files/TarMemoryMapped.h"
 #include "services/image/JpegCodec.h"
+#include "model/emf/CSCEMFdcRenderer.h"
 #include "tests/keepsake/MainWindowFixture.h"
+#include "tests/support/EmfBuilder.h"
+#include "tests/support/HostilePictures.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/AlbumFakes.h"
 #include "tests/support/TestSupport.h"
@@ -779,6 +782,75 @@ TEST_F(WorkRoads, OpenedWorkShowsItsPagesAtOnceAndTheirPicturesAfter) {
     ASSERT_FALSE(written.isNull()) << i;
     EXPECT_TRUE(near(leftHalf(written), colours[i])) << i << ": " << leftHalf(written).name().toStdString();
   }
+}
+
+// Saved work of 22 spreads (as many as the book takes), 14 of them with a
+// small metafile photo (one PNG picture record), opened: the strip draws
+// every page at once on the workers, each metafile's playback waiting for
+// its record's picture.
+// Every cell arrives with its photo, and no picture is told drawn out of its
+// time.
+TEST_F(WorkRoads, OpenedWorkOfManyMetafilePhotosShowsEachInTheStrip) {
+  StartLog();
+  const QString work = GetDataPath(2);
+  std::vector<QColor> colours;
+  for (int i = 0; i <= 22; ++i) {
+    auto page = Editor().NewPage();
+    page->m_PageType = i == 0 ? PAGETYPE_FRONT_COVER : PAGETYPE_SPREAD;
+    colours.push_back(i >= 1 && i <= 14 ? QColor::fromHsv((i * 23) % 360, 200, 210) : QColor());
+    if (colours.back().isValid()) {
+      const QString path = work + QStringLiteral("/images/e%1.emf").arg(i);
+      ac::test::EmfBuilder emf(400, 300);
+      emf.stretchPictureFile(0, 0, 400, 300, 400, 300, 5, ac::test::FlatPng(400, 300, colours.back()));
+      ASSERT_TRUE(WriteFile(path, emf.done()));
+      auto obj = std::make_unique<CImageObj>();
+      obj->m_dwImageType = IMAGETYPE_PHOTO;
+      obj->m_rtLayout = obj->m_rtImage = RECT{0, 0, 1800, 1200};
+      obj->SetImageInfo(path);
+      page->AddObject(std::move(obj));
+    }
+    Editor().PutPage(Editor().Pages().size(), std::move(page));
+  }
+  Editor().SetEditCartItem(Editor().Pages()[1].get());
+  RecordEdit();
+  m_prompter.QueueFiles({m_dest.File("Metafiles.wqk")});
+  ASSERT_EQ(m_view->Session().SaveUserData(), 1);
+  Answers().open.chooseFile = [this](const QString&) { return m_dest.File("Metafiles.wqk"); };
+  m_view->Session().ClearAlbum();
+  QDir(work).removeRecursively();
+  Editor().SetModifyFlag(0);
+  ClearDibCache();  // the records' pictures as a program just started has them: none
+  m_prompter.Clear();
+  const auto shown = [this] {
+    std::string texts;
+    for (const auto& m : m_prompter.Messages()) texts += m.text.toStdString() + "\n";
+    return texts;
+  };
+  ASSERT_EQ(m_view->Session().LoadXML(), 1) << shown() << LogTail();
+  ASSERT_EQ(Editor().Pages().size(), colours.size());
+  const auto arrived = [&] {
+    for (const QImage& thumb : m_view->Session().Thumbnails())
+      if (thumb.isNull()) return false;
+    return true;
+  };
+  // A bound far beyond the drawing's need, not a time asked of it.
+  QElapsedTimer t;
+  t.start();
+  while (!arrived() && t.elapsed() < 120000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  ASSERT_TRUE(arrived()) << "cells not drawn within two minutes";
+  QApplication::processEvents();
+  const auto near = [](QColor a, QColor b) {
+    return std::abs(a.red() - b.red()) <= 16 && std::abs(a.green() - b.green()) <= 16 &&
+           std::abs(a.blue() - b.blue()) <= 16;
+  };
+  ASSERT_EQ(m_view->Session().Thumbnails().size(), colours.size());
+  for (size_t i = 0; i < colours.size(); ++i) {
+    if (!colours[i].isValid()) continue;
+    const QImage& thumb = m_view->Session().Thumbnails()[i];
+    const QColor got(thumb.pixel(156 / 4, 52 / 2));
+    EXPECT_TRUE(near(got, colours[i])) << "spread " << i << ": " << got.name().toStdString();
+  }
+  EXPECT_FALSE(QString::fromStdString(shown()).contains(QStringLiteral(".emf"))) << shown();
 }
 
 // Saved work laid out as the album fixture: a cover with a turned, cropped,

@@ -23,10 +23,10 @@ TEST(CheckList, EveryFileJudgedOnThePool) {
     files << path;
     expected.push_back(i % 3 != 1);
   }
-  const QString text = folder.File(QStringLiteral("notes.txt"));  // not a JPEG file: passes
+  const QString text = folder.File(QStringLiteral("notes.txt"));  // no picture: fails
   ASSERT_TRUE(ac::test::WriteFile(text, "text"));
   files << text;
-  expected.push_back(true);
+  expected.push_back(false);
 
   std::vector<bool> verdicts;
   EXPECT_FALSE(ac::CheckFiles(files, &verdicts));
@@ -34,7 +34,7 @@ TEST(CheckList, EveryFileJudgedOnThePool) {
   std::vector<bool> one;
   EXPECT_FALSE(ac::CheckFiles(files, &one, 1));
   EXPECT_EQ(one, expected);
-  EXPECT_TRUE(ac::CheckFiles({files[0], files[2], text}));
+  EXPECT_TRUE(ac::CheckFiles({files[0], files[2]}));
 
   const std::atomic<bool> stop{true};  // stopped before it began: nothing checked, nothing passes
   EXPECT_FALSE(ac::CheckFiles(files, &verdicts, 0, &stop));

@@ -189,7 +189,10 @@ TEST(JpegCheck, CheckFile) {
       {"picture.png", pngBytes(), true, W::Whole},
       {"picture.jpg", pngBytes(), false, W::Cut},
       {"empty.jpg", QByteArray(), false, W::Unreadable},
-      {"notes.txt", QByteArray("text"), true, W::Whole},
+      // A file of no picture format, whatever its name, prints nothing.
+      {"notes.txt", QByteArray("text"), false, W::Unreadable},
+      {"noise.png", QByteArray(4096, '\x5a'), false, W::Unreadable},
+      {"cut.emf", QByteArray("\x01\0\0\0\x6c\0\0\0\0\0\0\0\0\0\0\0\x8f\x01\0\0", 20), false, W::Unreadable},
   };
   for (const FileCase& c : cases) {
     SCOPED_TRACE(c.name);

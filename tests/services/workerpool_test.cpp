@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -196,6 +197,47 @@ TEST(WorkerPool, PostedTasksGiveWayToPromptWorkOnly) {
   while (ended.load() < workers) std::this_thread::sleep_for(1ms);
   EXPECT_EQ(urgent, std::set<std::thread::id>{std::this_thread::get_id()});
   EXPECT_GT(prompt.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// Every index of a call waits for a task it posts (a page drawn on the
+// workers waiting for its metafile's picture record): the awaited tasks run
+// beside the call, on no thread of it, though every thread of the call waits.
+TEST(WorkerPool, AwaitedTasksRunWhileEveryThreadOfACallWaitsForThem) {
+  if (ac::WorkerCount() < 2) GTEST_SKIP() << "no worker beside the caller";
+  using namespace std::chrono_literals;
+  const int count = int(ac::WorkerCount()) * 2;
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::set<std::thread::id> callThreads, taskThreads;
+  int waitedOut = 0;
+  ac::ParallelFor(count, [&](int) {
+    const auto done = std::make_shared<bool>(false);
+    {
+      std::lock_guard lock(mutex);
+      callThreads.insert(std::this_thread::get_id());
+    }
+    ac::PostAwaitedTask([&, done] {
+      std::lock_guard lock(mutex);
+      taskThreads.insert(std::this_thread::get_id());
+      *done = true;
+      changed.notify_all();
+    });
+    std::unique_lock lock(mutex);
+    // A bound against a hang only: the task is not asked to be quick.
+    if (!changed.wait_for(lock, 60s, [&] { return *done; })) ++waitedOut;
+  });
+  EXPECT_EQ(waitedOut, 0) << "indices whose task never ran while they waited";
+  for (const std::thread::id& t : taskThreads) EXPECT_EQ(callThreads.count(t), 0u) << "a task ran on a thread of the call";
+
+  ac::SetWorkerLimit(1);
+  std::thread::id ranOn;
+  ac::PostAwaitedTask([&] { ranOn = std::this_thread::get_id(); });
+  EXPECT_EQ(ranOn, std::this_thread::get_id()) << "one thread only: on the caller";
+  ac::SetWorkerLimit(0);
 }
 
 }  // namespace
