@@ -79,6 +79,14 @@ void CInPlaceTextEditor::Open(CTextObj* text, bool title) {
   editor->m_nTitleMode = title ? 1 : 0;
   SetTitleLayout(editor, title);
   editor->SetZoom(place.zoom);  // a title on a thin spine is shown magnified
+  // The window stands on whole pixels; the letters stand where the page draws them.
+  QPointF origin;
+  if (!title) {
+    const RECT& f = m_session.Editor().Frame();
+    origin = QPointF(f.left + text->m_rtText.left * place.zoom - place.window.left(),
+                     f.top + text->m_rtText.top * place.zoom - place.window.top());
+  }
+  editor->SetOrigin(origin);
   editor->SetRTF(text->m_strRTF);
   if (place.show) {
     editor->setGeometry(place.window);
@@ -95,6 +103,7 @@ void CInPlaceTextEditor::OpenNew(const RECT& client) {
   editor->m_nTitleMode = 0;
   SetTitleLayout(editor, false);
   editor->SetZoom(m_session.Editor().GetZoom());
+  editor->SetOrigin(QPointF());
   // The new text takes the panel's format: a formatted character, removed
   // again, leaves its format at the caret.
   ac::IPanelNotify* panels = m_session.Panels();

@@ -1,7 +1,7 @@
 #pragma once
 // The in-place text editor: the rich-text control (control 1001) the editor
 // window shows over a text on the page while it is typed, made on first
-// use. It opens over the selected text, over the spine title (magnified on a
+// use; the text stands in it where the page draws it. It opens over the selected text, over the spine title (magnified on a
 // thin spine, its characters wrapping one under another) or empty for a new
 // text in the text panel's format; each edit goes to the text being edited
 // (ac::TextEditing), and the end puts the edit into the album. It is the

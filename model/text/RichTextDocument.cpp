@@ -1,6 +1,6 @@
 #include "model/text/RichTextDocument.h"
 
-#include "platform/Fonts.h"
+#include "model/text/RichTextLayout.h"
 
 #include <QTextBlock>
 #include <QTextCursor>
@@ -112,14 +112,12 @@ void Emit(const RichText& text, QTextCursor& cursor, float zoom, bool wholeDocum
 
 QTextCharFormat ToTextCharFormat(const CharFormat& cf, float zoom) {
   QTextCharFormat f;
-  f.setFontFamilies(QStringList{ResolveFontFamily(cf.szFaceName), QString::fromUtf16(kJapaneseSansFamily)});
-  QFont font;
-  const int px = std::max(1, int(std::lround(cf.yHeight / kTwipsPerPixel * SafeZoom(zoom))));
-  f.setProperty(QTextFormat::FontPixelSize, px);
-  f.setFontWeight((cf.dwEffects & CFE_BOLD) ? QFont::Bold : QFont::Normal);
-  f.setFontItalic(cf.dwEffects & CFE_ITALIC);
-  f.setFontUnderline(cf.dwEffects & CFE_UNDERLINE);
-  f.setFontStrikeOut(cf.dwEffects & CFE_STRIKEOUT);
+  // The page's font at the zoom, its size unrounded: on a device of 72 dots
+  // per inch (the editing control's layout) points are pixels, so that the
+  // letters stand and advance as the page draws them.
+  QFont font = RichTextLayout::FontFor(cf);
+  font.setPointSizeF(font.pointSizeF() * SafeZoom(zoom));
+  f.setFont(font, QTextCharFormat::FontPropertiesAll);
   f.setForeground(ToColor((cf.dwEffects & CFE_AUTOCOLOR) ? 0 : cf.crTextColor));
   f.setProperty(kPropHeight, cf.yHeight);
   f.setProperty(kPropFace, cf.szFaceName);
@@ -147,7 +145,9 @@ CharFormat FromTextCharFormat(const QTextCharFormat& f, float zoom, const CharFo
     return cf;
   }
   // A character the control formatted by itself: what it shows.
-  if (f.hasProperty(QTextFormat::FontPixelSize))
+  if (f.hasProperty(QTextFormat::FontPointSize))
+    cf.yHeight = int(std::lround(f.doubleProperty(QTextFormat::FontPointSize) / SafeZoom(zoom) * kTwipsPerPixel));
+  else if (f.hasProperty(QTextFormat::FontPixelSize))
     cf.yHeight = int(std::lround(f.intProperty(QTextFormat::FontPixelSize) / SafeZoom(zoom) * kTwipsPerPixel));
   std::uint32_t e = cf.dwEffects & ~(CFE_BOLD | CFE_ITALIC | CFE_UNDERLINE | CFE_STRIKEOUT);
   if (f.fontWeight() >= QFont::Bold) e |= CFE_BOLD;

@@ -2,7 +2,8 @@
 // A RichText shown in a QTextDocument (the editing control's document) and
 // read back from it. Every character keeps its full format in properties of
 // its QTextCharFormat, so that a text read back is exactly the text shown,
-// whatever the screen's fonts; the visible font is the format's at the zoom.
+// whatever the screen's fonts; the visible font is the page's font of the
+// format at the zoom, in points for a device of 72 dots per inch.
 // Paragraph ends are blocks, line breaks U+2028, and each block's character
 // format is the format of its paragraph mark. Positions are the same in both.
 #include "model/text/RichText.h"

@@ -69,6 +69,7 @@ struct RichTextLayout::Segment {
   };
   std::unique_ptr<QTextLayout> layout;
   std::vector<Run> runs;  // in order; each lasts until the next one starts
+  int start = 0;          // the segment's first character in the whole text
   CharFormat mark;        // the paragraph mark's format (empty lines)
   ParaFormat pf;
   bool anyUpright = false;
@@ -158,6 +159,7 @@ void RichTextLayout::Build(const RichText& doc, int first, int last, double left
     if (s > pEnd) continue;
     auto seg = std::make_unique<Segment>();
     seg->pf = doc.Paragraph(para);
+    seg->start = s;
     seg->mark = doc.FormatAt(pEnd);
     QString text = all.mid(s, std::max(0, e - s));
     text.replace(QChar(kLineBreak), QChar(QChar::LineSeparator));
@@ -259,6 +261,31 @@ void RichTextLayout::Build(const RichText& doc, int first, int last, double left
 QSizeF RichTextLayout::NaturalSize(const RichText& doc, int first, int last) {
   const RichTextLayout l(doc, first, last, 0, 0, 1e7, 1e12, false);
   return {l.NaturalWidth(), l.Bottom()};
+}
+
+std::vector<RichTextLayout::PlacedLine> RichTextLayout::PlacedLines() const {
+  std::vector<PlacedLine> out;
+  out.reserve(m_lines.size());
+  for (const Line& l : m_lines) {
+    const QTextLine line = l.seg->layout->lineAt(l.index);
+    out.push_back({l.seg->start + line.textStart(), line.textLength(), line.x(), l.top, l.height, l.baseline});
+  }
+  return out;
+}
+
+double RichTextLayout::CursorX(int line, int pos) const {
+  if (line < 0 || line >= int(m_lines.size())) return 0;
+  const Line& l = m_lines[size_t(line)];
+  const QTextLine tl = l.seg->layout->lineAt(l.index);
+  const int at = std::clamp(pos - l.seg->start, tl.textStart(), tl.textStart() + tl.textLength());
+  return tl.cursorToX(at);
+}
+
+int RichTextLayout::PositionAt(int line, double x) const {
+  if (line < 0 || line >= int(m_lines.size())) return 0;
+  const Line& l = m_lines[size_t(line)];
+  const QTextLine tl = l.seg->layout->lineAt(l.index);
+  return l.seg->start + tl.xToCursor(x);
 }
 
 void RichTextLayout::Draw(QPainter* painter) const {

@@ -36,6 +36,21 @@ public:
   int LineCount() const { return int(m_lines.size()); }
   void Draw(QPainter* painter) const;
 
+  // Where a placed line stands: its first character (of the whole text) and
+  // how many it holds, the left edge of its letters, its top, height and
+  // baseline (pixels).
+  struct PlacedLine {
+    int start, length;
+    double x, top, height, baseline;
+  };
+  // The placed lines in order (an editing control shows its caret, its
+  // selection and its clicks on them).
+  std::vector<PlacedLine> PlacedLines() const;
+  // The caret's x before character pos (of the whole text, kept within the line) on a placed line.
+  double CursorX(int line, int pos) const;
+  // The character (of the whole text) a click at x on a placed line puts the caret before.
+  int PositionAt(int line, double x) const;
+
   // Size the text needs without wrapping: widest line and total height.
   static QSizeF NaturalSize(const RichText& doc, int first = 0, int last = -1);
   // The font a character format gives (family through the face substitution).

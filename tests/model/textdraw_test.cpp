@@ -8,7 +8,10 @@
 #include "services/core/StringTable.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QPainter>
 #include <future>
@@ -582,3 +585,35 @@ TEST(TextLayer, ShadowClipSelectionAndRotation) {
 }
 
 }  // namespace
+
+// Saved texts print as they always printed: a line mixing a face without
+// Japanese letters with Japanese, at 12 and 36 points and over three lines,
+// drawn by the text layer at the print's scale, against the picture the
+// drawing made before the in-place editor took the page's line metrics.
+TEST(TextLayer, MixedTextsDrawAsBefore) {
+  const QString face = QStringLiteral("DejaVu Serif Condensed");
+  if (!QFontDatabase::families().contains(face)) GTEST_SKIP() << "no " << face.toStdString();
+  const QString words = QStringLiteral("Kyoto 京都 2026 gjpqy");
+  const auto small = Text(MakeRtf(words, face, 12), {10, 10, 990, 70});
+  const auto large = Text(MakeRtf(words, face, 36, PFA_CENTER), {10, 80, 990, 260});
+  const auto lines = Text(MakeRtf(QStringLiteral("Kyoto 京都 2026\n夏の旅 gjpqy\nÅsa 思い出"), face, 36), {10, 270, 990, 790});
+  QImage img = Blank(1000, 800);
+  {
+    QPainter p(&img);
+    CRichEditCtrlEx engine;
+    ASSERT_EQ(DrawTextObjList({small.get(), large.get(), lines.get()}, &p, 1000, 800, &engine, Context(), 0, nullptr,
+                              false, 0),
+              1);
+  }
+  const QImage drawn = img.convertToFormat(QImage::Format_Grayscale8);
+  const QString golden = ac::test::FixturePath(QStringLiteral("text/mixed_texts.png"));
+  const QImage want(golden);
+  const double diff = ac::test::DiffRatio(want, drawn, 24);
+  if (diff >= 0.0005) {
+    const QString made = QStringLiteral(ALBUMCRAFT_BINARY_DIR "/test-shots/mixed_texts.png");
+    QDir().mkpath(QFileInfo(made).path());
+    drawn.save(made);
+    ADD_FAILURE() << "the drawing differs from " << golden.toStdString() << " in " << diff * 100
+                  << "% of its pixels; drawn now: " << made.toStdString();
+  }
+}

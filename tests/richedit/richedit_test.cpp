@@ -4,6 +4,7 @@
 // input-method text, the clipboard's RTF and plain text, and files that
 // cannot be opened.
 #include "tests/support/TestSupport.h"
+#include "model/text/RichTextLayout.h"
 #include "ui/richedit/RichEditWnd.h"
 
 #include <gtest/gtest.h>
@@ -306,6 +307,48 @@ TEST_F(RichEdit, TheTextAsksForItsSizeAtTheZoom) {
   m_edit.SetZoom(0.01f);
   m_edit.SetZoom(1.0f);
   EXPECT_EQ(m_edit.GetRTF(), rtf);
+}
+
+// The control lays its text out as the page does: a click between two
+// letters of a mixed line puts the caret there, and a selection's letters
+// stay where they stood, in their own colour.
+TEST_F(RichEdit, ClicksAndSelectionsFollowThePageLayout) {
+  CRichEditCtrlEx e;
+  e.InitDefaultCharFormat(CRichEditCtrlEx::kLogPixels);
+  e.SetWindowText(QStringLiteral("Kyoto 京都 2026 gjpqy"));
+  e.SetSel(0, -1);
+  e.SetCharName(QStringLiteral("DejaVu Serif"));
+  e.SetCharSize(CRichEditCtrlEx::kLogPixels, 12);  // the line fits the control
+  e.SetCharColor(0xFF0000);
+  constexpr float kZoom = 0.61f;
+  m_edit.SetZoom(kZoom);
+  m_edit.SetRTF(e.GetRTF());
+  QApplication::processEvents();
+  const RichTextLayout page(e.Document(), 0, -1, 0, 0, m_edit.viewport()->width() / kZoom, 1e12, false);
+  ASSERT_EQ(page.LineCount(), 1);
+  ASSERT_LT(page.NaturalWidth() * kZoom, m_edit.viewport()->width());
+  const RichTextLayout::PlacedLine line = page.PlacedLines().front();
+  const int y = int((line.top + line.height / 2) * kZoom);
+  for (const int at : {1, 6, 7, 11, 16, 18}) {
+    // A third into the letter after the caret's place.
+    const double x = page.CursorX(0, at) + (page.CursorX(0, at + 1) - page.CursorX(0, at)) / 3;
+    QTest::mouseClick(m_edit.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(int(std::lround(x * kZoom)), y));
+    EXPECT_EQ(m_edit.textCursor().position(), at);
+  }
+  const auto blue = [](const QImage& img) {
+    long long sum = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) {
+        const QRgb c = img.pixel(x, y);
+        sum += std::max(0, qBlue(c) - std::max(qRed(c), qGreen(c)) - 60);
+      }
+    return sum;
+  };
+  const QImage plain = m_edit.viewport()->grab().toImage();
+  m_edit.selectAll();
+  const QImage selected = m_edit.viewport()->grab().toImage();
+  EXPECT_NE(plain, selected) << "the selection shows";
+  EXPECT_NEAR(double(blue(selected)), double(blue(plain)), 0.2 * double(blue(plain))) << "the letters stay blue";
 }
 
 TEST(RichEditKeys, AllowedWhenFull) {

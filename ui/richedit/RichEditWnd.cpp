@@ -2,6 +2,7 @@
 
 #include "model/text/RichTextDocument.h"
 #include "platform/CodePage.h"
+#include "ui/richedit/PageLineLayout.h"
 #include "platform/Fonts.h"
 #include "platform/Log.h"
 
@@ -50,12 +51,17 @@ CRichEditCtrlExWnd::CRichEditCtrlExWnd(QWidget* owner) : QTextEdit(owner) {
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setFrameStyle(QFrame::NoFrame);
   document()->setDocumentMargin(0);
+  // Lines stand where the page draws them.
+  m_layout = new PageLineLayout(
+      document(), [this] { return ac::FromTextDocument(*document(), m_fZoom, m_engine.GetDefaultCharFormat()); },
+      [this] { return m_fZoom; });
+  document()->setDocumentLayout(m_layout);
   setAttribute(Qt::WA_InputMethodEnabled, true);
   ShowDocument(m_engine.Document());
   connect(document(), &QTextDocument::contentsChanged, this, &CRichEditCtrlExWnd::OnContentsChanged);
 }
 
-CRichEditCtrlExWnd::~CRichEditCtrlExWnd() = default;
+CRichEditCtrlExWnd::~CRichEditCtrlExWnd() { m_layout->Detach(); }
 
 bool CRichEditCtrlExWnd::CreateRichEdit(QWidget* owner, bool transparent, const QRect& rect, int id) {
   setParent(owner);
@@ -183,6 +189,8 @@ void CRichEditCtrlExWnd::SetZoom(float scale) {
   m_fZoom = zoom;
   FromEngine();
 }
+
+void CRichEditCtrlExWnd::SetOrigin(QPointF origin) { m_layout->SetOrigin(origin); }
 
 void CRichEditCtrlExWnd::NotifyCharFormat() {
   ToEngine();

@@ -7,12 +7,17 @@
 // other systems: the format at the caret, focus changes, text changes with the
 // caret position, the end of editing (Esc, or Enter on a spine title) and the
 // size its text asks for. While its input limit is set (the text fills its
-// area) it takes only deleting and moving keys.
+// area) it takes only deleting and moving keys. Its lines are laid out with
+// the page drawing's line metrics (PageLineLayout), so that a text stands in
+// the control where the page draws it.
 #include "model/text/RichEditCtrlEx.h"
 
+#include <QPointF>
 #include <QTextEdit>
 
 #include <cstdint>
+
+class PageLineLayout;
 
 class CRichEditCtrlExWnd : public QTextEdit {
   Q_OBJECT
@@ -45,6 +50,9 @@ public:
   void ScaleCharSize(float oldScale, float newScale);
   // Shows the text at the scale (page pixels to screen pixels).
   void SetZoom(float scale);
+  // Where, within the control's first pixel, the page draws the text's
+  // top-left corner (0 to 1 each way): the lines take that fraction too.
+  void SetOrigin(QPointF origin);
   float Zoom() const { return m_fZoom; }
   // The input limit: while set, only deleting and moving keys, selecting,
   // copying and cutting act; typed, composed and pasted text is refused. The
@@ -89,6 +97,7 @@ private:
   void OnContentsChanged();
 
   CRichEditCtrlEx m_engine;
+  PageLineLayout* m_layout = nullptr;  // owned by the document
   float m_fZoom = 1.0f;
   bool m_bLoading = false;
   bool m_bInputFull = false;
