@@ -436,6 +436,13 @@ void TextEditing::ShowSelectedText() {
   const CTextObj* text = m_Editor.EditText();
   if (!text || text->m_strRTF.isEmpty()) return;
   Notify(*text, PlainOf(text->m_strRTF), 0);
+  // The format as the in-place editor reports it with the caret before the
+  // first character: that character's, and its line's alignment.
+  m_RichEditInput.SetRTF(text->m_strRTF);
+  m_RichEditInput.SetSel(0, 0);
+  CharFormat cf = m_RichEditInput.GetSelectionCharFormat();
+  cf.szFaceName = ConvertFaceName(cf.szFaceName, false);
+  ApplyCaretFormat(m_RichEditInput.GetAlignment(), cf);
 }
 
 TextEditing::~TextEditing() {

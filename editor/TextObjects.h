@@ -133,7 +133,10 @@ public:
   // editor's window, client pixels (CommitNewText), an edited text is
   // recorded when it changed. The observers then hear of the selected text.
   void EndEdit(const QRect& window, bool newTextShadow);
-  // The observers hear of the selected text (caret 0) when it holds any.
+  // The observers hear of the selected text (caret 0) when it holds any, and
+  // of its format as the in-place editor would report it with the caret
+  // before the first character: that character's face, size, colour and
+  // effects, the first line's alignment and the text's shadow.
   void ShowSelectedText();
   void AddObserver(ITextObserver* observer);
   void RemoveObserver(ITextObserver* observer);

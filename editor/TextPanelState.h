@@ -22,7 +22,8 @@ struct TextAttributes {
   bool bold = false, italic = false, underline = false, shadow = false;
 };
 
-// What the text panel shows for the format at the in-place editor's caret.
+// What the text panel shows for the format at the in-place editor's caret,
+// or of a selected text (its first character and first line).
 struct TextPanelState {
   QString faceName;   // empty: the first entry of the font box
   int sizeIndex = -1; // index in kTextSizeList, -1 when not listed

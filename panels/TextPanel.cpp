@@ -307,8 +307,15 @@ void CSubViewTextEdit::EnableObjectButtons(bool on) {
 }
 
 void CSubViewTextEdit::SetFontStyle(const ac::TextPanelState& s) {
+  // What the controls show is what a text added next takes: the current
+  // face, size, alignment and colour follow them.
   if (s.faceName.isEmpty()) {
-    m_cbFont->setCurrentIndex(m_cbFont->count() > 1 ? 1 : 0);
+    const int row = m_cbFont->count() > 1 ? 1 : 0;
+    m_cbFont->setCurrentIndex(row);
+    if (m_cbFont->GetFontInfoAt(row)) {
+      m_core.m_strFaceName = m_cbFont->itemText(row);
+      m_nLastFontRow = row;
+    }
   } else {
     // A face the list lacks and this machine too is drawn with the default
     // face: the box names that one, never a face that is not in use.
@@ -319,17 +326,27 @@ void CSubViewTextEdit::SetFontStyle(const ac::TextPanelState& s) {
       AC_LOG("pcf->szFaceName : %s (shown as %s)", s.faceName, face);
       row = m_cbFont->findText(face, Qt::MatchFixedString);
     }
-    if (row >= 0 && m_cbFont->GetFontInfoAt(row)) m_cbFont->setCurrentIndex(row);
-    else m_cbFont->setEditText(face);
+    if (row >= 0 && m_cbFont->GetFontInfoAt(row)) {
+      m_cbFont->setCurrentIndex(row);
+      m_nLastFontRow = row;
+      face = m_cbFont->itemText(row);
+    } else {
+      m_cbFont->setEditText(face);
+    }
+    m_core.m_strFaceName = face;
   }
   if (s.sizeIndex >= 0) m_cbSize->setCurrentIndex(s.sizeIndex);
   else m_cbSize->setEditText(s.sizeText);
+  const bool listed = s.sizeIndex >= 0 && s.sizeIndex < int(ac::TextSizes().size());
+  const int points = listed ? ac::TextSizes()[size_t(s.sizeIndex)] : s.sizeText.toInt();
+  if (points > 0) m_core.m_nFontSize = points;
   m_btnBold->SetCheck(s.bold);
   m_btnItalic->SetCheck(s.italic);
   m_btnUnderline->SetCheck(s.underline);
   m_btnShadow->SetCheck(s.shadow);
   for (CxSkinButton* b : m_btnAlign) b->SetCheck(0);
-  m_btnAlign[s.alignment == 2 ? 2 : s.alignment == 3 ? 1 : 0]->SetCheck(1);
+  m_core.m_nAlignment = s.alignment == 2 || s.alignment == 3 ? s.alignment : 1;
+  m_btnAlign[m_core.m_nAlignment == 2 ? 2 : m_core.m_nAlignment == 3 ? 1 : 0]->SetCheck(1);
   m_core.m_crColor = s.color;
   m_edColour->setText(ac::ColourText(s.color));
 }

@@ -74,7 +74,9 @@ public:
   void EnableControls(int on);
   // Empties the field.
   void ClearText();
-  // The format at the in-place editor's caret.
+  // The format at the in-place editor's caret, or of the selected text: the
+  // controls show it and the current face, size, alignment and colour take
+  // it (a text added next takes what the panel shows).
   void SetFontStyle(const ac::TextPanelState& state);
   // Delete, shadow and rotate by the selection (the main frame's text-panel show).
   void EnableObjectButtons(bool on);

@@ -617,6 +617,41 @@ TEST_F(TextObjects, ANewTextGoesOnThePageWhenItsEditEnds) {
   m_text.RemoveObserver(&heard);
 }
 
+// The selected text shown: its plain text, and the format the in-place
+// editor reports with the caret before the first character: that
+// character's, the first line's alignment and the text's shadow, also where
+// the rest of the text is formatted otherwise.
+TEST_F(TextObjects, TheSelectedTextIsShownWithItsFirstCharactersFormat) {
+  CTextObj* text = Add(QStringLiteral("Big\nsmall"), PFA_RIGHT, 36);
+  ASSERT_NE(text, nullptr);
+  CRichEditCtrlEx rich;
+  rich.SetRTF(text->m_strRTF);
+  rich.SetSel(0, 1);
+  rich.SetCharEffect(CFE_BOLD, CFM_BOLD, true);
+  rich.SetCharName(QStringLiteral("DejaVu Serif"));
+  rich.SetSel(1, -1);
+  rich.SetCharSize(CRichEditCtrlEx::kLogPixels, 12);
+  rich.SetCharColor(0x00FF00);
+  rich.SetCharName(QStringLiteral("DejaVu Sans"));
+  rich.SetSel(4, -1);
+  rich.SetAlignment(PFA_CENTER);
+  text->m_strRTF = rich.GetRTF(SF_RTF);
+  text->m_bShadow = 1;
+  Heard heard;
+  m_text.AddObserver(&heard);
+  m_text.ShowSelectedText();
+  ASSERT_EQ(heard.changes.size(), 1u);
+  EXPECT_EQ(heard.changes[0].text, text);
+  ASSERT_EQ(heard.formats.size(), 1u);
+  const ac::TextPanelState& s = heard.formats[0];
+  EXPECT_EQ(s.faceName, QStringLiteral("DejaVu Serif"));
+  EXPECT_EQ(s.sizeText, QStringLiteral("36"));
+  EXPECT_EQ(s.color, COLORREF(0x0000FF));
+  EXPECT_TRUE(s.bold && !s.italic && !s.underline && s.shadow);
+  EXPECT_EQ(s.alignment, PFA_RIGHT);
+  m_text.RemoveObserver(&heard);
+}
+
 // The format at the caret reaches the observers with the selected text's shadow.
 TEST_F(TextObjects, TheCaretFormatReachesTheObservers) {
   CTextObj* text = Add(QStringLiteral("shade"));

@@ -22,6 +22,8 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <tuple>
+
 namespace {
 
 TEST(TextPanelCore, TypedSizes) {
@@ -385,10 +387,22 @@ TEST_F(TextPanelTest, MirroredTextAndItsFormat) {
   EXPECT_EQ(Button(ac::kTextShadow)->GetCheck(), 1);
   EXPECT_EQ(Button(ac::kTextAlignCentre)->GetCheck(), 1);
   EXPECT_EQ(panel.ColourEdit()->text(), QStringLiteral("#ff0000"));
+  // what the panel shows is what a text added next takes
+  const auto taken = [this] {
+    const ac::TextAttributes a = panel.Attributes();
+    return std::tuple{a.face, a.points, a.colour, a.alignment, a.bold, a.shadow};
+  };
+  EXPECT_EQ(taken(), std::tuple(QStringLiteral("Beta Serif"), 15, COLORREF(0x0000FF), 3, true, true));
+  s.sizeIndex = ac::SizeIndex(36);
+  s.sizeText = QStringLiteral("36");
+  s.alignment = 2;
+  panel.SetFontStyle(s);
+  EXPECT_EQ(taken(), std::tuple(QStringLiteral("Beta Serif"), 36, COLORREF(0x0000FF), 2, true, true));
   // a face neither listed nor installed is drawn with the default face, which the box names
   s.faceName = QStringLiteral("Nowhere Gothic");
   panel.SetFontStyle(s);
   EXPECT_EQ(panel.FontCombo()->currentText(), ac::DefaultTextFace());
+  EXPECT_EQ(panel.Attributes().face, ac::DefaultTextFace());
 }
 
 // The panel observes the text the editor edits: the field and the font

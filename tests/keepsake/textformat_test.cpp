@@ -1,0 +1,295 @@
+// The text panel follows the selected text, in the whole main window,
+// offscreen: a click on a text, and a double-click that opens the in-place
+// editor over it, show that text's face, size, colour, effects, shadow and
+// alignment in the panel's controls, also for a text of a work opened again;
+// and a text added next takes what the panel shows, also after a face picked
+// in the in-place editor and the step undone.
+#include "keepsake/InPlaceTextEditor.h"
+#include "keepsake/KeepsakeEditView.h"
+#include "keepsake/MainFrame.h"
+#include "model/page/TextObj.h"
+#include "model/text/RichEditCtrlEx.h"
+#include "panels/GroupComboBox.h"
+#include "panels/MainControlCore.h"
+#include "panels/MainControlView.h"
+#include "panels/TextPanel.h"
+#include "panels/TextPanelCore.h"
+#include "tests/keepsake/MainWindowFixture.h"
+#include "tests/support/SessionSetUp.h"
+#include "tests/support/TestSupport.h"
+#include "ui/richedit/RichEditWnd.h"
+#include "ui/skin/BalloonMsg.h"
+#include "ui/skin/SkinButton.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+
+namespace {
+
+// A text's format as the panel shows it.
+struct Format {
+  QString face;
+  int points = 12;
+  QString colour;  // "#rrggbb"
+  bool bold = false, italic = false, underline = false, shadow = false;
+  int alignButton = ac::kTextAlignLeft;
+};
+
+std::ostream& operator<<(std::ostream& os, const Format& f) {
+  return os << f.face.toStdString() << ' ' << f.points << "pt " << f.colour.toStdString() << (f.bold ? " bold" : "")
+            << (f.italic ? " italic" : "") << (f.underline ? " underline" : "") << (f.shadow ? " shadow" : "")
+            << " align " << f.alignButton;
+}
+
+bool operator==(const Format& a, const Format& b) {
+  return a.face == b.face && a.points == b.points && a.colour == b.colour && a.bold == b.bold &&
+         a.italic == b.italic && a.underline == b.underline && a.shadow == b.shadow && a.alignButton == b.alignButton;
+}
+
+// The face a whole text is in, as stored; empty when its characters differ.
+QString FaceOfAll(const QString& rtf) {
+  CRichEditCtrlEx engine;
+  engine.SetRTF(rtf);
+  engine.SetSel(0, -1);
+  const CharFormat cf = engine.GetSelectionCharFormat();
+  return (cf.dwMask & CFM_FACE) ? cf.szFaceName : QString();
+}
+
+class TextFormatShown : public ac::test::MainWindowTest {
+protected:
+  void SetUp() override {
+    ac::SetPrompter(&m_prompter);
+    OpenSmallBookFrame();
+    ASSERT_NO_FATAL_FAILURE(FollowOpenedWork());
+    for (int kind : {PAGETYPE_FRONT_COVER, PAGETYPE_SPREAD}) {
+      auto page = Editor().NewPage();
+      page->m_PageType = kind;
+      Editor().PutPage(Editor().Pages().size(), std::move(page));
+    }
+    ASSERT_NO_FATAL_FAILURE(ShowSpread());
+  }
+  // The opened work's parameters are taken as they are (no service here).
+  void FollowOpenedWork() {
+    Answers().open.replaceParams = [](const ST_DEFAULT_PARAM& read, ST_DEFAULT_PARAM& into) { into = read; };
+    Answers().open.afterParams = [](ST_DEFAULT_PARAM&) {};
+  }
+  void ShowSpread() {
+    ASSERT_EQ(Editor().Pages().size(), 2u);
+    ASSERT_EQ(Editor().OnUserSelectPage(Editor().Pages()[1].get()), 0);
+    m_view->Session().FitPageToCanvas();
+    QApplication::processEvents();
+    ASSERT_GT(Editor().Frame().Width(), 0);
+  }
+  ac::EditorState& Editor() { return ac::test::EditorOf(m_view->Session()); }
+  CCartItem* Page() { return Editor().EditCartItem(); }
+  // The main window's text panel, shown as the tool bar's text button shows it.
+  CSubViewTextEdit* Panel() {
+    auto* panel = dynamic_cast<CSubViewTextEdit*>(m_frame->SwitchView(CMainFrame::TextEdit));
+    QApplication::processEvents();
+    return panel;
+  }
+  int RowOf(CSubViewTextEdit* panel, const QString& face) {
+    CGroupComboBox* fonts = panel->FontCombo();
+    for (int row = 0; row < fonts->count(); ++row)
+      if (fonts->itemText(row) == face && fonts->GetFontInfoAt(row)) return row;
+    return -1;
+  }
+  void PickFace(CSubViewTextEdit* panel, const QString& face) {
+    const int row = RowOf(panel, face);
+    ASSERT_GE(row, 0) << face.toStdString() << " is not in the font box";
+    panel->FontCombo()->setCurrentIndex(row);
+    emit panel->FontCombo()->activated(row);
+    QApplication::processEvents();
+  }
+  void ClickButton(CSubViewTextEdit* panel, int id) {
+    QTest::mouseClick(panel->Button(id), Qt::LeftButton);
+    QApplication::processEvents();
+  }
+  // A text typed into the panel's field and added with its button.
+  CTextObj* AddFromPanel(CSubViewTextEdit* panel, const QString& typed) {
+    const size_t before = Page()->m_TextObjList.size();
+    panel->EnableControls(1);
+    panel->TextField()->setPlainText(typed);
+    ClickButton(panel, ac::kTextAdd);
+    ac::skin::CloseBalloonMsg();  // the tip after the add takes the next key
+    return Page()->m_TextObjList.size() == before + 1 ? Page()->m_TextObjList.back().get() : nullptr;
+  }
+  // The selected text formatted through the panel's controls as the customer does.
+  void FormatSelected(CSubViewTextEdit* panel, const Format& f) {
+    ASSERT_NO_FATAL_FAILURE(PickFace(panel, f.face));
+    CxComboBox* sizes = panel->SizeCombo();
+    const int index = ac::SizeIndex(f.points);
+    ASSERT_GE(index, 0);
+    sizes->setCurrentIndex(index);
+    emit sizes->activated(index);
+    panel->ColourEdit()->setText(f.colour);
+    QTest::keyClick(panel->ColourEdit(), Qt::Key_Return);
+    const std::pair<int, bool> effects[] = {
+        {ac::kTextBold, f.bold}, {ac::kTextItalic, f.italic}, {ac::kTextUnderline, f.underline}, {ac::kTextShadow, f.shadow}};
+    for (const auto& [id, on] : effects)
+      if ((panel->Button(id)->GetCheck() != 0) != on) ClickButton(panel, id);
+    ClickButton(panel, f.alignButton);
+    QApplication::processEvents();
+  }
+  // What the panel's controls show.
+  static Format Shown(CSubViewTextEdit* panel) {
+    Format f;
+    f.face = panel->FontCombo()->currentText();
+    f.points = panel->SizeCombo()->currentText().toInt();
+    f.colour = panel->ColourEdit()->text();
+    f.bold = panel->Button(ac::kTextBold)->GetCheck() != 0;
+    f.italic = panel->Button(ac::kTextItalic)->GetCheck() != 0;
+    f.underline = panel->Button(ac::kTextUnderline)->GetCheck() != 0;
+    f.shadow = panel->Button(ac::kTextShadow)->GetCheck() != 0;
+    for (int id : {ac::kTextAlignLeft, ac::kTextAlignCentre, ac::kTextAlignRight})
+      if (panel->Button(id)->GetCheck()) f.alignButton = id;
+    return f;
+  }
+  // The view's client point at the middle of a text.
+  QPoint Middle(const CTextObj* t) {
+    const RECT& f = Editor().Frame();
+    const float z = Editor().GetZoom();
+    const RECT& r = t->m_rtText;
+    return {f.left + int(float(r.left + r.right) / 2 * z), f.top + int(float(r.top + r.bottom) / 2 * z)};
+  }
+  void ClickText(const CTextObj* t) {
+    QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, Middle(t));
+    QApplication::processEvents();
+  }
+  // As the window system gives a double-click: press, release, double-click, release.
+  void DoubleClickText(const CTextObj* t) {
+    QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, Middle(t));
+    QTest::mouseDClick(m_view, Qt::LeftButton, Qt::NoModifier, Middle(t));
+    QTest::mouseRelease(m_view, Qt::LeftButton, Qt::NoModifier, Middle(t));
+    QApplication::processEvents();
+  }
+  // Two texts of the page formatted apart, the second below the first; the
+  // second is selected, so the panel shows its format.
+  void AddTwoTexts(CSubViewTextEdit* panel) {
+    m_first = AddFromPanel(panel, QStringLiteral("AAA 111"));
+    ASSERT_TRUE(m_first);
+    ASSERT_NO_FATAL_FAILURE(FormatSelected(panel, kFirst));
+    m_second = AddFromPanel(panel, QStringLiteral("BBB"));
+    ASSERT_TRUE(m_second);
+    ASSERT_NO_FATAL_FAILURE(FormatSelected(panel, kSecond));
+    // a new text starts at the safe area's top-left: the second goes below the first
+    const int down = m_first->m_rtText.Height() + 100;
+    m_second->m_rtText.top += down;
+    m_second->m_rtText.bottom += down;
+    m_view->update();
+    QApplication::processEvents();
+    ASSERT_EQ(Shown(panel), kSecond);
+  }
+
+  const Format kFirst{QStringLiteral("DejaVu Serif"), 36, QStringLiteral("#008000"), true, false, true, true,
+                      ac::kTextAlignCentre};
+  const Format kSecond{QStringLiteral("DejaVu Sans"), 20, QStringLiteral("#800080"), false, true, false, false,
+                       ac::kTextAlignRight};
+  ac::test::TempFolder m_dest;
+  CTextObj* m_first = nullptr;
+  CTextObj* m_second = nullptr;
+};
+
+}  // namespace
+
+// A click selects a text, a double-click opens the in-place editor over it:
+// either way the panel shows the format of the text under the pointer, not
+// the one set last, and a text added next takes it.
+TEST_F(TextFormatShown, SelectingATextShowsItsFormat) {
+  CSubViewTextEdit* panel = Panel();
+  ASSERT_TRUE(panel);
+  ASSERT_NO_FATAL_FAILURE(AddTwoTexts(panel));
+  struct Case {
+    const char* name;
+    bool doubleClick;
+  };
+  for (const Case c : {Case{"click", false}, Case{"double-click", true}}) {
+    SCOPED_TRACE(c.name);
+    for (const auto& [text, format] : {std::pair{m_first, kFirst}, std::pair{m_second, kSecond}}) {
+      if (c.doubleClick) DoubleClickText(text);
+      else ClickText(text);
+      ASSERT_EQ(Editor().EditText(), text);
+      EXPECT_EQ(m_view->IsTextEditorVisible(), c.doubleClick);
+      EXPECT_EQ(Shown(panel), format);
+      EXPECT_EQ(panel->TextField()->toPlainText(), text == m_first ? QStringLiteral("AAA 111") : QStringLiteral("BBB"));
+      m_view->EndTextEdit();
+    }
+  }
+  // What the panel shows is what the next text takes.
+  ClickText(m_first);
+  Editor().ReleaseSelect();
+  CTextObj* third = AddFromPanel(panel, QStringLiteral("CCC"));
+  ASSERT_TRUE(third);
+  EXPECT_EQ(Shown(panel), kFirst);
+  CRichEditCtrlEx engine;
+  engine.SetRTF(third->m_strRTF);
+  engine.SetSel(0, -1);
+  const CharFormat cf = engine.GetSelectionCharFormat();
+  EXPECT_EQ(cf.szFaceName, kFirst.face);
+  EXPECT_EQ(ac::TwipsToPoints(cf.yHeight), 36);
+  EXPECT_EQ(cf.crTextColor, COLORREF(0x008000));
+  EXPECT_EQ(engine.GetAlignment(), PFA_CENTER);
+}
+
+// Saved and opened again in a new window, a text clicked shows its own
+// format, not the panel's defaults.
+TEST_F(TextFormatShown, ATextOfAWorkOpenedAgainShowsItsFormat) {
+  CSubViewTextEdit* panel = Panel();
+  ASSERT_TRUE(panel);
+  ASSERT_NO_FATAL_FAILURE(AddTwoTexts(panel));
+  m_prompter.QueueFiles({m_dest.File("Format.wqk")});
+  ASSERT_EQ(m_view->Session().SaveUserData(), 1);
+  m_frame.reset();
+  OpenSmallBookFrame();
+  ASSERT_NO_FATAL_FAILURE(FollowOpenedWork());
+  Answers().open.chooseFile = [this](const QString&) { return m_dest.File("Format.wqk"); };
+  ASSERT_EQ(m_view->Session().LoadXML(), 1);
+  ASSERT_NO_FATAL_FAILURE(ShowSpread());
+  ASSERT_EQ(Page()->m_TextObjList.size(), 2u);
+  panel = Panel();
+  ASSERT_TRUE(panel);
+  for (const auto& [index, format] : {std::pair{size_t(0), kFirst}, std::pair{size_t(1), kSecond}}) {
+    const CTextObj* text = Page()->m_TextObjList[index].get();
+    ClickText(text);
+    ASSERT_EQ(Editor().EditText(), text);
+    EXPECT_EQ(Shown(panel), format) << "text " << index;
+  }
+}
+
+// A face picked in the in-place editor goes to the word at the caret; the
+// caret then moved on into the rest of the text, the panel shows that
+// part's face. Undone, and a text added from the panel: it takes the face
+// the box shows.
+TEST_F(TextFormatShown, ATextAddedAfterAPickAndUndoTakesTheFaceShown) {
+  CSubViewTextEdit* panel = Panel();
+  ASSERT_TRUE(panel);
+  ASSERT_NO_FATAL_FAILURE(AddTwoTexts(panel));
+  DoubleClickText(m_first);
+  ASSERT_TRUE(m_view->IsTextEditorVisible());
+  CRichEditCtrlExWnd* editor = m_view->TextEditor().Control();
+  ASSERT_EQ(editor->textCursor().position(), 0);
+  ASSERT_NO_FATAL_FAILURE(PickFace(panel, kSecond.face));  // "AAA" only
+  {
+    CRichEditCtrlEx picked;
+    picked.SetRTF(editor->GetRTF());
+    ASSERT_EQ(picked.Document().FormatAt(0).szFaceName, kSecond.face);
+    ASSERT_EQ(picked.Document().FormatAt(picked.GetTextLength() - 1).szFaceName, kFirst.face);
+  }
+  editor->setFocus();
+  for (int i = 0; i < 5; ++i) QTest::keyClick(editor, Qt::Key_Right);  // into "111"
+  EXPECT_EQ(panel->FontCombo()->currentText(), kFirst.face);
+  QTest::keyClick(editor, Qt::Key_Escape);
+  ASSERT_FALSE(m_view->IsTextEditorVisible());
+  QTest::mouseClick(m_frame->MainControlView()->Button(ac::IDC_BUTTON_UNDO), Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_EQ(FaceOfAll(m_first->m_strRTF), kFirst.face) << "the pick is undone";
+  const QString shown = panel->FontCombo()->currentText();
+  EXPECT_EQ(shown, kFirst.face);
+  CTextObj* added = AddFromPanel(panel, QStringLiteral("CCC"));
+  ASSERT_TRUE(added);
+  EXPECT_EQ(FaceOfAll(added->m_strRTF), shown);
+}
