@@ -36,8 +36,7 @@ public:
     if (index.data(kRoleTrueType).toBool())
       p->drawImage(QRect(r.left() + 10, r.top() + (r.height() - 16) / 2, 16, 16), ac::art::Bitmap(731));
     const bool selected = option.state & QStyle::State_Selected;
-    QFont f;
-    f.setFamilies({ac::ResolveFontFamily(text), QString::fromUtf16(ac::kJapaneseSansFamily)});
+    QFont f = ac::FaceFont(text);
     f.setPixelSize(12);
     f.setBold(selected);
     p->setFont(f);

@@ -112,7 +112,9 @@ void Emit(const RichText& text, QTextCursor& cursor, float zoom, bool wholeDocum
 
 QTextCharFormat ToTextCharFormat(const CharFormat& cf, float zoom) {
   QTextCharFormat f;
-  f.setFontFamilies(QStringList{ResolveFontFamily(cf.szFaceName), QString::fromUtf16(kJapaneseSansFamily)});
+  const QFont face = FaceFont(cf.szFaceName);
+  f.setFontFamilies(face.families());
+  if (!face.styleName().isEmpty()) f.setFontStyleName(face.styleName());
   QFont font;
   const int px = std::max(1, int(std::lround(cf.yHeight / kTwipsPerPixel * SafeZoom(zoom))));
   f.setProperty(QTextFormat::FontPixelSize, px);
