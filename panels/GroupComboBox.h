@@ -25,12 +25,12 @@ public:
   // (saved); false when a service font could not be fetched or registered.
   bool PickRow(int row);
   ST_FONT_INFO* GetFontInfoAt(int row) const { return m_groups.GetFontInfoAt(row); }
+  void hidePopup() override;
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void showPopup() override;
-  void hidePopup() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
