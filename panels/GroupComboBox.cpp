@@ -36,8 +36,7 @@ public:
     if (index.data(kRoleTrueType).toBool())
       p->drawImage(QRect(r.left() + 10, r.top() + (r.height() - 16) / 2, 16, 16), ac::art::Bitmap(731));
     const bool selected = option.state & QStyle::State_Selected;
-    QFont f;
-    f.setFamilies({ac::ResolveFontFamily(text), QString::fromUtf16(ac::kJapaneseSansFamily)});
+    QFont f = ac::FaceFont(text);
     f.setPixelSize(12);
     f.setBold(selected);
     p->setFont(f);
@@ -53,11 +52,13 @@ CGroupComboBox::CGroupComboBox(QWidget* parent) : QComboBox(parent) {
   setEditable(true);
   setInsertPolicy(QComboBox::NoInsert);
   setItemDelegate(new FontRowDelegate(this));
-  // A face longer than the box is shown from its start (a field keeps its
-  // caret, and so its view, at the end of a text set); not while typed in.
-  connect(this, &QComboBox::editTextChanged, this, [this] {
-    if (lineEdit() && !lineEdit()->hasFocus()) lineEdit()->setCursorPosition(0);
+  connect(this, &QComboBox::editTextChanged, this, &CGroupComboBox::ShowFaceFromStart);
+  // A face chosen ends the typing.
+  connect(this, qOverload<int>(&QComboBox::activated), this, [this] {
+    m_bTyping = false;
+    ShowFaceFromStart();
   });
+  if (lineEdit()) lineEdit()->installEventFilter(this);
   connect(this, qOverload<int>(&QComboBox::currentIndexChanged), this, &CGroupComboBox::OnSelChange);
   m_groups.mayList = [this](ST_FONT_INFO* f) { return m_resources.AddResource(true, f); };
 }
@@ -143,6 +144,30 @@ void CGroupComboBox::wheelEvent(QWheelEvent* event) {
     return;
   }
   QComboBox::wheelEvent(event);
+}
+
+void CGroupComboBox::ShowFaceFromStart() {
+  QLineEdit* edit = lineEdit();
+  if (!edit || m_bTyping) return;  // the caret stays where the customer types
+  const int length = int(edit->text().size());
+  // A chosen name stays selected, to be typed over, with the caret at its start.
+  if (edit->hasSelectedText() && edit->selectionLength() == length) edit->setSelection(length, -length);
+  else edit->setCursorPosition(0);
+}
+
+void CGroupComboBox::hidePopup() {
+  QComboBox::hidePopup();
+  m_bTyping = false;
+  ShowFaceFromStart();
+}
+
+bool CGroupComboBox::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == lineEdit()) {
+    // Typing lasts from a key in the field until a face is chosen or the field is left.
+    if (event->type() == QEvent::KeyPress) m_bTyping = true;
+    else if (event->type() == QEvent::FocusOut) m_bTyping = false;
+  }
+  return QComboBox::eventFilter(watched, event);
 }
 
 void CGroupComboBox::showPopup() {

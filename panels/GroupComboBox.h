@@ -3,7 +3,9 @@
 // (recently used, the service's fonts, installed horizontal and vertical
 // faces) over ac::FontGroups. Title rows are pictures and never stay
 // selected; each face is shown in its own face, TrueType faces with their
-// mark. Picking a service font downloads and registers it first.
+// mark. Picking a service font downloads and registers it first. A face
+// set into the box (chosen from the list, shown for a selected text) is
+// shown from its start, focused or not; a face being typed is not moved.
 #include "editor/FontCatalogue.h"
 
 #include <QComboBox>
@@ -23,18 +25,24 @@ public:
   // (saved); false when a service font could not be fetched or registered.
   bool PickRow(int row);
   ST_FONT_INFO* GetFontInfoAt(int row) const { return m_groups.GetFontInfoAt(row); }
+  void hidePopup() override;
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void showPopup() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void Rebuild();
   void OnSelChange(int row);
+  // Puts the caret (and so the field's view) at the start of a name set into
+  // the box, keeping a whole-name selection; a typed name is left alone.
+  void ShowFaceFromStart();
 
   ac::FontGroups m_groups;
   ac::FontResources m_resources;
   int m_nDirection = 1;
   bool m_bRebuilding = false;
+  bool m_bTyping = false;  // the customer is typing a face into the field
 };

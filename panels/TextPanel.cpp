@@ -171,6 +171,11 @@ CSubViewTextEdit::CSubViewTextEdit(QWidget* parent) : CxSkinView(parent, 927) {
 
 CSubViewTextEdit::~CSubViewTextEdit() {
   if (m_core.Editor()) m_core.Editor()->RemoveTextObserver(this);
+  // A face being typed into the font box is taken as the box loses its focus,
+  // which it does as it goes with the panel: not by a panel already gone.
+  m_cbFont->disconnect(this);
+  m_cbFont->removeEventFilter(this);
+  if (m_cbFont->lineEdit()) m_cbFont->lineEdit()->removeEventFilter(this);
 }
 
 void CSubViewTextEdit::SetEditCommands(ac::ITextCommands* editor) {

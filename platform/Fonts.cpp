@@ -44,14 +44,15 @@ const LatinFace kLatinFaces[] = {
 const char16_t* const kDialogFaces[] = {u"MS Shell Dlg", u"MS Shell Dlg 2", u"System", u"Tahoma", u"MS Sans Serif"};
 
 std::shared_mutex g_lock;
-QHash<QString, QString> g_alias;         // folded face name -> family
+QHash<QString, FontFace> g_alias;        // folded face name -> face
 QHash<QString, QString> g_pairOther;     // face name -> its other-language name
 FontTableSource g_table;
 // What each registered file added, to be taken back.
 struct RegisteredFile {
   QList<int> ids;  // the font database's ids of the file, once a registration
-  QString family;
-  QStringList names;  // the face names joined to the family
+  FontFace face;
+  QStringList names;  // the face names joined to the face
+  QStringList pair;   // the catalogue's local and English names, converted into each other
 };
 QHash<QString, RegisteredFile> g_files;  // by path
 
@@ -88,6 +89,12 @@ const WindowsFace* FindWindowsFace(const QString& face) {
   return nullptr;
 }
 
+const LatinFace* FindLatinFace(const QString& face) {
+  for (const auto& l : kLatinFaces)
+    if (face.compare(QStringView(l.name), Qt::CaseInsensitive) == 0) return &l;
+  return nullptr;
+}
+
 }  // namespace
 
 void InstallFontSubstitutions() {
@@ -100,42 +107,75 @@ void InstallFontSubstitutions() {
   for (const char16_t* d : kDialogFaces) QFont::insertSubstitutions(QString::fromUtf16(d), sans);
 }
 
-void RegisterFontAlias(const QString& faceName, const QString& family) {
-  if (faceName.isEmpty() || family.isEmpty()) return;
+namespace {
+
+void JoinFace(const QString& faceName, const FontFace& face) {
+  if (faceName.isEmpty() || face.family.isEmpty()) return;
   std::unique_lock lock(g_lock);
-  g_alias.insert(Fold(StripVertical(faceName)), family);
+  g_alias.insert(Fold(StripVertical(faceName)), face);
   g_missing.clear();
 }
 
-namespace {
+// A name that already draws a face of this machine: an installed family (or
+// one of its other names), a Windows face drawn by a stand-in. A service font
+// listed under such a name is not joined to it: every text in the installed
+// face would be drawn in the service file's face, from the first book on.
+// Names a registration joined answer to the latest one.
+bool NamesAnotherFace(const QString& name) {
+  const QString face = StripVertical(name);
+  {
+    std::shared_lock lock(g_lock);
+    if (g_alias.contains(Fold(face))) return false;
+  }
+  return FindWindowsFace(face) || FindLatinFace(face) || !QFont::substitutes(face).isEmpty() ||
+         QFontDatabase::hasFamily(face);
+}
 
-// The family of a registered file that draws the file's own face. Qt lists a
-// file under its typographic family first; asked for that family, Qt gives
-// the family's regular face, which may be another file's (the installed
-// "DejaVu Serif Book" for a registered "DejaVu Serif Condensed"), so a text
-// would be drawn wider or narrower than the face it names.
-QString FamilyOfFile(const QString& path, const QStringList& families, const QString& localName,
-                     const QString& englishName) {
-  for (const QString& name : {englishName, localName}) {
+// The face of the font database that is the registered file's own. Qt lists
+// a file under its typographic family ("DejaVu Sans" for DejaVu Sans
+// ExtraLight, "DejaVu Serif" beside "DejaVu Serif Condensed"); asked for the
+// family alone, Qt gives the family's regular face, another file. So the face
+// is the first family whose regular face is the file, else the first family
+// and style name that reach the file (the families the catalogue's names name
+// first); a face is the file when its header table, dated and summed, is the
+// file's.
+FontFace FaceOfFile(const QString& path, QStringList families, const QString& localName,
+                    const QString& englishName) {
+  for (const QString& name : {localName, englishName}) {
     const QString face = StripVertical(name);
-    if (face.isEmpty()) continue;
-    for (const QString& family : families)
-      if (family.compare(face, Qt::CaseInsensitive) == 0) return family;
+    for (qsizetype i = 0; i < families.size(); ++i)
+      if (!face.isEmpty() && families[i].compare(face, Qt::CaseInsensitive) == 0) families.move(i, 0);
   }
-  if (families.size() > 1) {
-    const QRawFont file(path, 12);
-    for (const QString& family : families) {
-      QFont font(family);
-      font.setPixelSize(12);
-      if (file.isValid() && QRawFont::fromFont(font).styleName() == file.styleName()) return family;
-    }
+  const QRawFont file(path, 12);
+  if (!file.isValid()) return {families.first(), QString()};
+  const QByteArray head = file.fontTable("head");
+  const auto reaches = [&head](const FontFace& face) {
+    QFont font(face.family);
+    if (!face.style.isEmpty()) font.setStyleName(face.style);
+    font.setPixelSize(12);
+    return QRawFont::fromFont(font).fontTable("head") == head;
+  };
+  for (const QString& family : families)
+    if (reaches({family, QString()})) return {family, QString()};
+  for (const QString& family : families) {
+    QStringList styles{file.styleName()};
+    for (const QString& style : QFontDatabase::styles(family))
+      if (!styles.contains(style)) styles.append(style);
+    for (const QString& style : styles)
+      if (reaches({family, style})) return {family, style};
   }
-  return families.first();
+  return {families.first(), file.styleName()};
 }
 
 }  // namespace
 
+void RegisterFontAlias(const QString& faceName, const QString& family) { JoinFace(faceName, {family, QString()}); }
+
 QString RegisterFontFile(const QString& path, const QString& localName, const QString& englishName) {
+  // Decided before the file is added: its own family names are then taken.
+  QStringList names;
+  for (const QString& name : {localName, englishName})
+    if (!name.isEmpty() && !names.contains(name) && !NamesAnotherFace(name)) names.append(name);
   const int id = QFontDatabase::addApplicationFont(path);
   if (id < 0) return {};
   const QStringList families = QFontDatabase::applicationFontFamilies(id);
@@ -143,20 +183,20 @@ QString RegisterFontFile(const QString& path, const QString& localName, const QS
     QFontDatabase::removeApplicationFont(id);
     return {};
   }
-  const QString family = FamilyOfFile(path, families, localName, englishName);
-  RegisterFontAlias(localName, family);
-  RegisterFontAlias(englishName, family);
+  const FontFace face = FaceOfFile(path, families, localName, englishName);
+  for (const QString& name : names) JoinFace(name, face);
   std::unique_lock lock(g_lock);
+  RegisteredFile& file = g_files[path];
   if (!localName.isEmpty() && !englishName.isEmpty() && localName != englishName) {
     g_pairOther.insert(localName, englishName);
     g_pairOther.insert(englishName, localName);
+    file.pair = {localName, englishName};
   }
-  RegisteredFile& file = g_files[path];
   file.ids.append(id);
-  file.family = family;
-  for (const QString& name : {localName, englishName})
-    if (!name.isEmpty() && !file.names.contains(name)) file.names.append(name);
-  return family;
+  file.face = face;
+  for (const QString& name : names)
+    if (!file.names.contains(name)) file.names.append(name);
+  return face.family;
 }
 
 void UnregisterFontFile(const QString& path) {
@@ -170,19 +210,18 @@ void UnregisterFontFile(const QString& path) {
     for (const QString& name : file.names) {
       const QString key = Fold(StripVertical(name));
       // A name joined to another family since (a later registration) keeps it.
-      if (g_alias.value(key) == file.family) g_alias.remove(key);
-      const QString other = g_pairOther.value(name);
-      if (file.names.contains(other)) {
-        g_pairOther.remove(name);
-        g_pairOther.remove(other);
-      }
+      if (g_alias.value(key) == file.face) g_alias.remove(key);
+    }
+    if (file.pair.size() == 2 && g_pairOther.value(file.pair[0]) == file.pair[1]) {
+      g_pairOther.remove(file.pair[0]);
+      g_pairOther.remove(file.pair[1]);
     }
     g_missing.clear();
   }
   for (int id : file.ids) QFontDatabase::removeApplicationFont(id);
 }
 
-QString ResolveFontFamily(const QString& faceName) {
+FontFace ResolveFontFace(const QString& faceName) {
   const QString face = StripVertical(faceName);
   {
     std::shared_lock lock(g_lock);
@@ -190,9 +229,21 @@ QString ResolveFontFamily(const QString& faceName) {
     if (it != g_alias.constEnd()) return *it;
   }
   if (const WindowsFace* w = FindWindowsFace(face))
-    return QString::fromUtf16(w->serif ? kJapaneseSerifFamily : kJapaneseSansFamily);
-  if (IsMissingJapaneseFace(face)) return QString::fromUtf16(kJapaneseSansFamily);
-  return face;
+    return {QString::fromUtf16(w->serif ? kJapaneseSerifFamily : kJapaneseSansFamily), QString()};
+  if (IsMissingJapaneseFace(face)) return {QString::fromUtf16(kJapaneseSansFamily), QString()};
+  return {face, QString()};
+}
+
+QString ResolveFontFamily(const QString& faceName) { return ResolveFontFace(faceName).family; }
+
+QFont FaceFont(const QString& faceName) {
+  const FontFace face = ResolveFontFace(faceName);
+  QFont font;
+  // Characters the face lacks come from the Japanese stand-in, so that kanji
+  // keep their Japanese forms whatever the face.
+  font.setFamilies({face.family, QString::fromUtf16(kJapaneseSansFamily)});
+  if (!face.style.isEmpty()) font.setStyleName(face.style);
+  return font;
 }
 
 bool WindowsFaceMetrics(const QString& faceName, double* ascentEm, double* descentEm) {
@@ -205,10 +256,7 @@ bool WindowsFaceMetrics(const QString& faceName, double* ascentEm, double* desce
   if (const WindowsFace* w = FindWindowsFace(face)) {
     a = w->ascent, d = w->descent;
   } else {
-    const LatinFace* latin = nullptr;
-    for (const auto& l : kLatinFaces)
-      if (face.compare(QStringView(l.name), Qt::CaseInsensitive) == 0) latin = &l;
-    if (latin) a = latin->ascent, d = latin->descent;
+    if (const LatinFace* latin = FindLatinFace(face)) a = latin->ascent, d = latin->descent;
     else if (!IsMissingJapaneseFace(face)) return false;
   }
   if (ascentEm) *ascentEm = a;

@@ -4,6 +4,7 @@
 // downloaded service fonts are joined to their Japanese and English names.
 // Everything here may be called from any thread once InstallFontSubstitutions
 // has run on the GUI thread at start-up.
+#include <QFont>
 #include <QString>
 #include <functional>
 #include <utility>
@@ -19,25 +20,40 @@ inline constexpr char16_t kJapaneseSerifFamily[] = u"Noto Serif CJK JP";
 // start-up (the program's main and the tests' main); repeated calls are harmless.
 void InstallFontSubstitutions();
 
+// A face of the font database: a family, and the style name that picks one of
+// its files when the family's regular face is another file (empty: the family
+// picks its face by weight and slant).
+struct FontFace {
+  QString family;
+  QString style;
+  bool operator==(const FontFace&) const = default;
+};
+
 // Joins a face name (local or English) to an installed or registered family.
 // Later registrations of the same name replace earlier ones.
 void RegisterFontAlias(const QString& faceName, const QString& family);
-// Adds a downloaded font file and joins both of its names to the family the file
-// holds; returns that family, or an empty string when the file is no font. A
-// file that answers to several family names (a typographic family such as
-// "DejaVu Serif" beside its own face's "DejaVu Serif Condensed") is joined by
-// the name that draws its own face: the one the face is called, else one
-// whose regular face is this file's style, else the first.
+// Adds a downloaded font file and joins both of its names to the file's own
+// face; returns the face's family, or an empty string when the file is no font.
+// The face is the family that draws the file, else the family and style name
+// that do (a weight or width of a larger family: "DejaVu Sans" "ExtraLight").
+// A name that already draws a face of this machine (an installed family, a
+// Windows face) is not joined: registering a file never changes how another
+// face is drawn, and a text of that name keeps the installed face.
 QString RegisterFontFile(const QString& path, const QString& localName, const QString& englishName);
 // Takes back what RegisterFontFile added for the file: the font and the names
 // joined to it. Texts that name the face are then drawn as before its
 // registration (the program's next run, until it registers the file again).
 void UnregisterFontFile(const QString& path);
-// The family to ask Qt for: the face without the vertical-writing "@", through
-// the alias map; the Japanese stand-in for the Windows Japanese faces and for
+// The face to ask Qt for (and its family): the face without the
+// vertical-writing "@", through the alias map; the Japanese stand-in for the Windows Japanese faces and for
 // Japanese names no font answers to; other names as they are (Qt's
 // substitution table and the system's font aliases then apply).
+FontFace ResolveFontFace(const QString& faceName);
 QString ResolveFontFamily(const QString& faceName);
+// The font that draws a stored text's face: the face above, the Japanese
+// stand-in behind it for the characters it lacks. The one road from a face
+// name to its drawing, for the page, the in-place editor and the font box.
+QFont FaceFont(const QString& faceName);
 // True for faces drawn by a stand-in whose line metrics are taken from the
 // Windows face instead, so that text keeps its height: the Windows Japanese
 // and common Latin faces, and missing Japanese faces (one em per line).

@@ -114,7 +114,8 @@ QTextCharFormat ToTextCharFormat(const CharFormat& cf, float zoom) {
   QTextCharFormat f;
   // The page's font at the zoom, its size unrounded: on a device of 72 dots
   // per inch (the editing control's layout) points are pixels, so that the
-  // letters stand and advance as the page draws them.
+  // letters stand and advance as the page draws them (FontFor takes the
+  // face by FaceFont, its style name with it).
   QFont font = RichTextLayout::FontFor(cf);
   font.setPointSizeF(font.pointSizeF() * SafeZoom(zoom));
   f.setFont(font, QTextCharFormat::FontPropertiesAll);

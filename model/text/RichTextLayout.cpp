@@ -92,10 +92,7 @@ RichTextLayout::RichTextLayout(const RichText& doc, int first, int last, double 
 RichTextLayout::~RichTextLayout() = default;
 
 QFont RichTextLayout::FontFor(const CharFormat& cf) {
-  QFont f;
-  // Characters the face lacks come from the Japanese stand-in, so that kanji
-  // keep their Japanese forms whatever the face.
-  f.setFamilies({ac::ResolveFontFamily(cf.szFaceName), QString::fromUtf16(ac::kJapaneseSansFamily)});
+  QFont f = ac::FaceFont(cf.szFaceName);
   f.setPointSizeF(std::max(1.0, cf.yHeight / kTwipsPerPixel));
   f.setBold(cf.dwEffects & CFE_BOLD);
   f.setItalic(cf.dwEffects & CFE_ITALIC);

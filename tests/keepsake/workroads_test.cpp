@@ -5,6 +5,7 @@
 // the save.
 #include "editor/Autosave.h"
 #include "editor/FontCatalogue.h"
+#include "editor/PageSnapshot.h"
 #include "keepsake/InPlaceTextEditor.h"
 #include "keepsake/FixSplitterWnd.h"
 #include "keepsake/KeepsakeEditView.h"
@@ -13,6 +14,7 @@
 #include "keepsake/ThumbListCtrl.h"
 #include "keepsake/shell/DefaultParams.h"
 #include "keepsake/shell/RunParams.h"
+#include "order/CompositionWorker.h"
 #include "panels/MainControlView.h"
 #include "panels/GroupComboBox.h"
 #include "panels/PagePanel.h"
@@ -23,6 +25,7 @@
 #include "ui/skin/SkinButton.h"
 #include "model/page/ImageObj.h"
 #include "model/page/TextObj.h"
+#include "platform/Fonts.h"
 #include "platform/Prompter.h"
 #include "services/core/DataPath.h"
 #include "services/core/Settings.h"
@@ -309,6 +312,124 @@ TEST_F(WorkRoads, ATextWithAServiceFaceLooksTheSameWhenItsWorkIsOpenedAgain) {
   EXPECT_TRUE(again == picked) << "the reopened text is drawn otherwise";
   QFile::remove(GetDataPath(5) + QStringLiteral("/DejaVuSerifCondensed.ttf"));
   QFile::remove(GetDataPath(12) + QStringLiteral("/Fonts.xml"));
+}
+
+// The service's font catalogue and files on disk from an earlier run, before
+// the first book stands: 「Service Light」, a copy of DejaVu Sans ExtraLight (a
+// weight of an installed family), and 「DejaVu Sans」, the name of an installed
+// face, with a file of another family (DejaVu Serif).
+class ServiceFontRoads : public WorkRoads {
+protected:
+  void SetUp() override {
+    const QString dejavu = QStringLiteral("/usr/share/fonts/truetype/dejavu/");
+    if (!QFile::exists(dejavu + "DejaVuSans-ExtraLight.ttf") || !QFile::exists(dejavu + "DejaVuSerif.ttf"))
+      GTEST_SKIP() << "no DejaVu faces to serve";
+    ASSERT_TRUE(QDir().mkpath(GetDataPath(12)) && QDir().mkpath(GetDataPath(5)));
+    m_light = GetDataPath(5) + QStringLiteral("/ServiceLight.ttf");
+    m_serif = GetDataPath(5) + QStringLiteral("/ServiceSans.ttf");
+    for (const QString& f : {m_light, m_serif, Catalogue()}) QFile::remove(f);
+    ASSERT_TRUE(QFile::copy(dejavu + "DejaVuSans-ExtraLight.ttf", m_light));
+    ASSERT_TRUE(QFile::copy(dejavu + "DejaVuSerif.ttf", m_serif));
+    ASSERT_TRUE(WriteFile(Catalogue(), R"(<?xml version="1.0" encoding="UTF-8"?>
+<Fonts>
+  <Font act="1" facename="Service Light" facenameEng="Service Light" filename="ServiceLight.ttf" fonttype="truetype" lastupdate="2026-01-01 00:00:00"/>
+  <Font act="1" facename="DejaVu Sans" facenameEng="DejaVu Sans" filename="ServiceSans.ttf" fonttype="truetype" lastupdate="2026-01-01 00:00:00"/>
+</Fonts>
+)"));
+    WorkRoads::SetUp();
+  }
+  void TearDown() override {
+    WorkRoads::TearDown();
+    for (const QString& f : {m_light, m_serif, Catalogue()})
+      if (!f.isEmpty()) QFile::remove(f);
+    GetFontList(QString());
+  }
+  static QString Catalogue() { return GetDataPath(12) + QStringLiteral("/Fonts.xml"); }
+  QString m_light, m_serif;
+};
+
+// Filling the font box at the first book registers both, no face picked. A
+// text in Service Light is then drawn on the page and in the print file as
+// its file draws (as light against DejaVu Sans as the two files are), not as
+// DejaVu Sans's regular face; a text in DejaVu Sans is drawn as a run without
+// the service's fonts draws it.
+TEST_F(ServiceFontRoads, AServiceFaceIsItsFileAndTheInstalledFaceStaysOnPageAndPrint) {
+  ASSERT_EQ(m_outer->InitData(false), 1);  // a new book stands
+  auto* panel = dynamic_cast<CSubViewTextEdit*>(m_frame->ExistingSubView(CMainFrame::TextEdit));
+  ASSERT_TRUE(panel) << "the font box is filled for the book";
+  for (const QString& f : {m_light, m_serif})
+    ASSERT_TRUE(panel->FontCombo()->Resources().m_Registered.contains(f)) << f.toStdString() << " is not registered";
+
+  const QString words = QStringLiteral("Hamburg 2026");
+  ASSERT_GT(Editor().Pages().size(), 1u);
+  CCartItem* page = Editor().Pages()[1].get();
+  // A page of the two texts alone (an order has no empty frame).
+  while (!page->m_ImageObjList.empty()) page->RemoveObject(page->m_ImageObjList.back().get());
+  std::vector<CTextObj*> texts;
+  for (const QString& face : {QStringLiteral("Service Light"), QStringLiteral("DejaVu Sans")}) {
+    CRichEditCtrlEx e;
+    e.InitDefaultCharFormat(96);
+    e.SetWindowText(words);
+    e.SetSel(0, -1);
+    e.SetCharName(face);
+    e.SetCharSize(96, 36);
+    auto text = std::make_unique<CTextObj>();
+    text->m_strRTF = e.GetRTF();
+    text->m_bExtend = 1;
+    const int top = 200 + 400 * int(texts.size());
+    text->m_rtText = RECT{200, top, 2600, top + 300};
+    texts.push_back(static_cast<CTextObj*>(page->AddObject(std::move(text))));
+  }
+  ASSERT_EQ(Editor().OnUserSelectPage(page), 0);
+  m_view->Session().FitPageToCanvas();
+  QApplication::processEvents();
+  const auto ink = [](const QImage& img) { return img.copy(ac::test::InkRect(img)); };
+  const auto darkness = [](const QImage& img) {
+    double sum = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) sum += 255 - qGray(img.pixel(x, y));
+    return sum;
+  };
+  // Each text as the page shows it and as the order's print file draws it.
+  const auto pictures = [&](const CTextObj* t) {
+    Editor().ReleaseSelect();
+    Editor().SetHoverObject(nullptr);
+    const RECT& f = Editor().Frame();
+    const float z = Editor().GetZoom();
+    const RECT& r = t->m_rtText;
+    const QImage shown = m_view->RenderView().copy(
+        QRect(f.left + int(r.left * z), f.top + int(r.top * z), int(r.Width() * z), int(r.Height() * z)));
+    auto snapshot = std::make_shared<ac::PageSnapshot>(Editor(), std::vector<const CCartItem*>{page});
+    ac::CartItemAlbum album(snapshot.get(), {std::shared_ptr<const CCartItem>(snapshot, snapshot->Pages()[0].get())});
+    QImage printed(f.Width(), f.Height(), QImage::Format_RGB32);  // the frame is the page's size
+    printed.fill(Qt::white);
+    {
+      QPainter p(&printed);
+      p.setRenderHint(QPainter::Antialiasing);
+      EXPECT_TRUE(album.DrawUnit(0, p, printed.size(), nullptr));
+    }
+    const QImage print = printed.copy(QRect(r.left, r.top, r.Width(), r.Height()));
+    return std::pair{ink(shown), ink(print)};
+  };
+  const auto [lightShown, lightPrinted] = pictures(texts[0]);
+  const auto [sansShown, sansPrinted] = pictures(texts[1]);
+  // How much lighter the one file's face is than the other's, at a size.
+  const QString installedSans = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+  const auto files = [&](const QImage& like) {
+    return darkness(ac::test::DrawnFromFontFileAtWidth(m_light, words, like.width())) /
+           darkness(ac::test::DrawnFromFontFileAtWidth(installedSans, words, like.width()));
+  };
+  ASSERT_LT(files(sansShown), 0.85);
+  EXPECT_NEAR(darkness(lightShown) / darkness(sansShown), files(sansShown), 0.08) << "Service Light on the page";
+  EXPECT_NEAR(darkness(lightPrinted) / darkness(sansPrinted), files(sansPrinted), 0.08) << "Service Light in the print";
+
+  // As a run without the service's fonts draws DejaVu Sans.
+  for (const QString& f : {m_light, m_serif}) ac::UnregisterFontFile(f);
+  m_view->update();
+  QApplication::processEvents();
+  const auto [sansShownAlone, sansPrintedAlone] = pictures(texts[1]);
+  EXPECT_TRUE(sansShown == sansShownAlone) << "DejaVu Sans on the page is drawn in another face";
+  EXPECT_TRUE(sansPrinted == sansPrintedAlone) << "DejaVu Sans in the print is drawn in another face";
 }
 
 // Other work that cannot be opened -- an archive of garbage, one cut short,

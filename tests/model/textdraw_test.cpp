@@ -397,6 +397,88 @@ TEST(Fonts, ARegisteredServiceFaceIsDrawnAsTheFaceItNames) {
   }
 }
 
+// A text drawn by the text engine, and the same characters drawn straight
+// from a font file (its glyphs at their advances, unhinted), both cut to
+// their ink: pictures of one face differ by little, of two faces by much.
+QImage EngineText(const QString& text, const QString& face, int points, bool bold = false) {
+  QImage img = Blank(600, 120);
+  QPainter p(&img);
+  CRichEditCtrlEx e;
+  e.SetRTF(MakeRtf(text, face, points));
+  if (bold) {
+    e.SetSel(0, -1);
+    e.SetCharEffect(CFE_BOLD, CFM_BOLD, true);
+  }
+  e.DrawWindowText(&p, 10, 10, 580, 100, false, nullptr, false);
+  p.end();
+  return img.copy(Ink(img));
+}
+QImage FileText(const QString& path, const QString& text, const QImage& engine) {
+  return ac::test::DrawnFromFontFileAtWidth(path, text, engine.width());
+}
+// How far two ink pictures are apart: the share of pixels, at a quarter of
+// their size (where glyphs placed a part of a pixel apart look alike), that
+// differ by more than a quarter; all when the sizes differ by more than a pixel.
+double Apart(const QImage& a, const QImage& b) {
+  if (std::abs(a.width() - b.width()) > 1 || std::abs(a.height() - b.height()) > 1) return 1;
+  const QRect both(QPoint(), a.size().boundedTo(b.size()));
+  const QSize quarter = both.size() / 4;
+  const auto shrunk = [&](const QImage& img) {
+    return img.copy(both).scaled(quarter, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  };
+  return ac::test::DiffRatio(shrunk(a), shrunk(b), 64);
+}
+
+// A service font that is a weight of an installed family (a copy of DejaVu
+// Sans ExtraLight, listed as the catalogue's own names) is drawn in the face
+// of its file, not in the family's regular face; a catalogue name that is an
+// installed face (「DejaVu Sans」, listed with a DejaVu Serif file) keeps
+// drawing the installed face: a text stores the English name, so a text in
+// the entry cannot be told from one in the installed face. Installed faces
+// are drawn as before the registration, and as before once it is taken back.
+TEST(Fonts, AServiceFaceIsDrawnAsItsFileAndLeavesOtherFacesAsTheyAre) {
+  const QString dejavu = QStringLiteral("/usr/share/fonts/truetype/dejavu/");
+  if (!QFile::exists(dejavu + "DejaVuSans-ExtraLight.ttf") || !QFile::exists(dejavu + "DejaVuSerif.ttf"))
+    GTEST_SKIP() << "no DejaVu faces to serve";
+  const QString sample = QStringLiteral("Hamburg 2026");
+  const QString installedSans = dejavu + "DejaVuSans.ttf";
+  struct Case {
+    const char* what;
+    QString file, local, english;
+    QStringList ownNames;     // draw the file's face once registered
+    QStringList keptNames;    // draw the installed face they name
+  };
+  const Case cases[] = {
+      {"a weight of an installed family", "DejaVuSans-ExtraLight.ttf", QString::fromUtf8("サービス細字"),
+       QStringLiteral("Service Light"), {QString::fromUtf8("サービス細字"), QStringLiteral("Service Light")}, {}},
+      {"an installed face's name for another family", "DejaVuSerif.ttf", QStringLiteral("DejaVu Sans"),
+       QStringLiteral("DejaVu Sans"), {}, {QStringLiteral("DejaVu Sans")}},
+      {"an installed face's English name for another family", "DejaVuSerif.ttf", QString::fromUtf8("サービス明朝"),
+       QStringLiteral("DejaVu Sans"), {}, {QString::fromUtf8("サービス明朝"), QStringLiteral("DejaVu Sans")}},
+  };
+  const QImage sansBefore = EngineText(sample, QStringLiteral("DejaVu Sans"), 10);
+  const QImage boldBefore = EngineText(sample, QStringLiteral("DejaVu Sans"), 10, true);
+  ASSERT_LT(Apart(sansBefore, FileText(installedSans, sample, sansBefore)), 0.03) << "the engine draws a face as its file";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ac::test::TempFolder dir;
+    const QString copy = dir.File(QStringLiteral("service.ttf"));
+    ASSERT_TRUE(QFile::copy(dejavu + c.file, copy));
+    ASSERT_GT(Apart(FileText(copy, sample, sansBefore), sansBefore), 0.1) << "the file's face is the installed face";
+    ASSERT_FALSE(ac::RegisterFontFile(copy, c.local, c.english).isEmpty());
+    for (const QString& name : c.ownNames) {
+      const QImage drawn = EngineText(sample, name, 10);
+      EXPECT_LT(Apart(drawn, FileText(copy, sample, drawn)), 0.03) << name.toStdString() << " is drawn as another face";
+    }
+    for (const QString& name : c.keptNames)
+      EXPECT_TRUE(EngineText(sample, name, 10) == sansBefore) << name.toStdString() << " changed its face";
+    EXPECT_TRUE(EngineText(sample, QStringLiteral("DejaVu Sans"), 10) == sansBefore) << "the installed face changed";
+    EXPECT_TRUE(EngineText(sample, QStringLiteral("DejaVu Sans"), 10, true) == boldBefore) << "its bold face changed";
+    ac::UnregisterFontFile(copy);
+    EXPECT_TRUE(EngineText(sample, QStringLiteral("DejaVu Sans"), 10) == sansBefore);
+  }
+}
+
 // ---------------------------------------------------------------- measuring
 
 TEST(CalcTextRect, ExtendTextsAreMeasuredLineByLine) {

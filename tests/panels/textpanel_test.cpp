@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -122,6 +123,23 @@ public:
   void AddTextObserver(ac::ITextObserver* o) override { observers.push_back(o); }
   void RemoveTextObserver(ac::ITextObserver* o) override { std::erase(observers, o); }
 };
+
+// True when the field draws the text as a plain field of its size and font
+// shows it from its start.
+bool ShownFromItsStart(QLineEdit* edit, const QString& text) {
+  QLineEdit plain;
+  plain.setFont(edit->font());
+  plain.setFrame(edit->hasFrame());
+  plain.setText(text);
+  plain.setCursorPosition(0);
+  plain.resize(edit->size());
+  QImage mine(edit->size(), QImage::Format_ARGB32), theirs(edit->size(), QImage::Format_ARGB32);
+  mine.fill(Qt::white);
+  theirs.fill(Qt::white);
+  edit->render(&mine, QPoint(), QRegion(), QWidget::DrawChildren);
+  plain.render(&theirs, QPoint(), QRegion(), QWidget::DrawChildren);
+  return mine == theirs;
+}
 
 class TextPanelTest : public ::testing::Test {
 protected:
@@ -244,20 +262,7 @@ TEST_F(TextPanelTest, ALongFaceNameIsShownFromItsStart) {
   QLineEdit* edit = box->lineEdit();
   ASSERT_TRUE(edit);
   const QString longName = QStringLiteral("Alpha Sans Condensed Extra Bold Italic Expanded Display");
-  const auto shownAlike = [&](const QString& text) {
-    QLineEdit plain;
-    plain.setFont(edit->font());
-    plain.setFrame(edit->hasFrame());
-    plain.setText(text);
-    plain.setCursorPosition(0);
-    plain.resize(edit->size());
-    QImage mine(edit->size(), QImage::Format_ARGB32), theirs(edit->size(), QImage::Format_ARGB32);
-    mine.fill(Qt::white);
-    theirs.fill(Qt::white);
-    edit->render(&mine, QPoint(), QRegion(), QWidget::DrawChildren);
-    plain.render(&theirs, QPoint(), QRegion(), QWidget::DrawChildren);
-    return mine == theirs;
-  };
+  const auto shownAlike = [edit](const QString& text) { return ShownFromItsStart(edit, text); };
   ASSERT_GT(edit->fontMetrics().horizontalAdvance(longName), edit->width()) << "the name is longer than the box";
   box->setEditText(longName);
   EXPECT_TRUE(shownAlike(longName)) << "a face written into the box";
@@ -267,9 +272,60 @@ TEST_F(TextPanelTest, ALongFaceNameIsShownFromItsStart) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
   edit->setFocus();
   ASSERT_TRUE(edit->hasFocus());
-  edit->setText(QStringLiteral("Zeta"));
+  edit->clear();
+  QTest::keyClicks(edit, QStringLiteral("Zeta"));
   QTest::keyClicks(edit, QStringLiteral(" Q"));
   EXPECT_EQ(edit->text(), QStringLiteral("Zeta Q")) << "typing goes on at the caret";
+}
+
+// A long face picked from the drop-down list with the mouse leaves the focus
+// in the box: the name is shown from its start there (the box of the panel
+// row at a 1366 and a 1600 wide screen), and stays so when the customer
+// clicks on; typed keys write over the picked name.
+TEST_F(TextPanelTest, AFacePickedFromTheListIsShownFromItsStart) {
+  const QString longName = QStringLiteral("Gamma Serif Condensed Display");  // a face name holds 31 characters
+  CGroupComboBox* box = panel.FontCombo();
+  QLineEdit* edit = box->lineEdit();
+  ASSERT_TRUE(edit);
+  box->FillFrom({}, {}, {{QStringLiteral("Alpha Sans"), true}, {longName, true}, {QStringLiteral("Beta Serif"), false}});
+  panel.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+  for (int width : {1366, 1600}) {
+    SCOPED_TRACE(width);
+    panel.resize(width, 106);
+    panel.EnableControls(0);
+    box->setCurrentIndex(box->findText(QStringLiteral("Alpha Sans")));
+    ASSERT_GT(edit->fontMetrics().horizontalAdvance(longName), edit->width()) << "the name is longer than the box";
+    QTest::mouseClick(edit, Qt::LeftButton);
+    ASSERT_TRUE(edit->hasFocus());
+    QTest::keyClick(edit, Qt::Key_Down);
+    QAbstractItemView* list = box->view();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); })) << "the list did not open";
+    const QModelIndex row = list->model()->index(box->findText(longName), 0);
+    list->scrollTo(row);
+    editor.calls.clear();
+    const QPoint at = list->visualRect(row).center();
+    QTest::mouseMove(list->viewport(), at);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); })) << "the list did not close";
+    ASSERT_FALSE(editor.calls.empty()) << "nothing was picked";
+    EXPECT_EQ(editor.calls.back(), QStringLiteral("face ") + longName);
+    ASSERT_EQ(edit->text(), longName);
+    EXPECT_TRUE(edit->hasFocus()) << "the pick leaves the focus in the box";
+    // Focused: the caret stands at the name's start, where the field shows it (drawn, the field
+    // has placed its view by the caret).
+    QImage shown(edit->size(), QImage::Format_ARGB32);
+    edit->render(&shown);
+    const QRect caret = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    EXPECT_LT(caret.center().x(), edit->width() / 4) << "the caret is at the name's end";
+    // The customer clicks on (the colour field): the box keeps what it showed.
+    QTest::mouseClick(panel.ColourEdit(), Qt::LeftButton);
+    EXPECT_TRUE(ShownFromItsStart(edit, longName));
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(2, edit->height() / 2));
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("Bet"));
+    EXPECT_TRUE(edit->text().startsWith(QStringLiteral("Bet"))) << "typing goes into the box: " << edit->text().toStdString();
+  }
 }
 
 TEST_F(TextPanelTest, TypedFaceTakesTheFirstMatchingRow) {

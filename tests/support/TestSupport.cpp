@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGlyphRun>
+#include <QPainter>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cstdlib>
@@ -135,6 +138,45 @@ double DiffRatio(const QImage& a0, const QImage& b0, int tolerance) {
   }
   const long total = long(a.width()) * a.height();
   return total ? double(bad) / double(total) : 0.0;
+}
+
+QImage DrawnFromFontFile(const QString& path, const QString& text, double pixelSize, QSize size) {
+  QImage img(size, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::white);
+  const QRawFont font(path, pixelSize, QFont::PreferNoHinting);
+  if (!font.isValid()) return img;
+  const QList<quint32> glyphs = font.glyphIndexesForString(text);
+  QList<QPointF> at;
+  QPointF pen(pixelSize / 4, size.height() * 0.8);
+  for (const QPointF& advance : font.advancesForGlyphIndexes(glyphs)) {
+    at.append(pen);
+    pen += advance;
+  }
+  QGlyphRun run;
+  run.setRawFont(font);
+  run.setGlyphIndexes(glyphs);
+  run.setPositions(at);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.drawGlyphRun({}, run);
+  return img;
+}
+
+QRect InkRect(const QImage& img, int gray) {
+  int l = img.width(), t = img.height(), r = -1, b = -1;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (qGray(img.pixel(x, y)) < gray) l = std::min(l, x), r = std::max(r, x), t = std::min(t, y), b = std::max(b, y);
+  return r < 0 ? QRect() : QRect(QPoint(l, t), QPoint(r, b));
+}
+
+QImage DrawnFromFontFileAtWidth(const QString& path, const QString& text, int width) {
+  const auto drawn = [&](double px) {
+    const QImage img = DrawnFromFontFile(path, text, px, QSize(int(px * (text.size() + 1)), int(px * 1.5)));
+    return img.copy(InkRect(img));
+  };
+  const QImage probe = drawn(100);
+  return probe.isNull() ? probe : drawn(100.0 * width / probe.width());
 }
 
 ChildProgram::~ChildProgram() {

@@ -2,6 +2,7 @@
 // Helpers shared by the tests.
 #include <QColor>
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -94,6 +95,15 @@ private:
 int MaxChannelDiff(const QImage& a, const QImage& b);
 // Share of pixels (0..1) whose channels differ by more than tolerance.
 double DiffRatio(const QImage& a, const QImage& b, int tolerance);
+// A line of text drawn straight from a font file, black on white: its glyphs
+// at their advances, unhinted, the baseline at 0.8 of the picture's height.
+// The picture of a file's own face, to compare a drawing of that face with.
+QImage DrawnFromFontFile(const QString& path, const QString& text, double pixelSize, QSize size);
+// The bounding box of a picture's ink: the pixels darker than the gray level.
+QRect InkRect(const QImage& img, int gray = 160);
+// The text drawn from a font file at the size that makes its ink width pixels
+// wide, cut to its ink: the file's face beside a drawing of a text's ink.
+QImage DrawnFromFontFileAtWidth(const QString& path, const QString& text, int width);
 
 }  // namespace ac::test
 
