@@ -590,7 +590,10 @@ TextEditing::ResizeAnswer TextEditing::OnEditorRequestResize(const QRect& window
     else a.full = true;
     return a;
   }
-  limit = ScreenTextArea();
+  // The area the text may grow in; a window standing a pixel beyond it (a
+  // text at its edge, the area's inset rounded at the screen's pixels) grows
+  // where it stands, so that the letters being typed never move.
+  limit = ScreenTextArea().united(window);
   if (limit.contains(proposal)) {
     a.full = false;
   } else if (proposal.width() < limit.width() && proposal.height() < limit.height()) {

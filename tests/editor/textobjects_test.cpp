@@ -410,6 +410,29 @@ TEST_F(TextObjects, InPlaceEditorGrowsInsideThePageAndThenLimits) {
   EXPECT_TRUE(a.full);
 }
 
+// A text added where new texts go stands at the area's edge, which at the
+// screen's pixels may lie a pixel outside the area the editor grows in:
+// typing grows its window where it stands, at every zoom, never moving the
+// letters being typed.
+TEST_F(TextObjects, AnEditorAtTheAreasEdgeGrowsWhereItStands) {
+  for (const float zoom : {0.25f, 0.61f, 1.0f, 1.5f, 2.0f, 3.0f}) {
+    SCOPED_TRACE(zoom);
+    m_editor.SetZoom(zoom);
+    CTextObj* t = Add(QStringLiteral("edge"));
+    m_editor.SetEditText(t);
+    const TextEditing::EditorPlacement place = m_text.PlaceTextEditor(t);
+    ASSERT_TRUE(place.show);
+    for (const QSize grown : {place.window.size() + QSize(30, 0), place.window.size() + QSize(0, 20)}) {
+      const TextEditing::ResizeAnswer a = m_text.OnEditorRequestResize(place.window, grown, true, PFA_LEFT, false);
+      EXPECT_FALSE(a.full);
+      if (a.move) {
+        EXPECT_EQ(a.window.topLeft(), place.window.topLeft()) << "the window keeps its place as it grows";
+        EXPECT_EQ(a.window.size(), grown);
+      }
+    }
+  }
+}
+
 // The spine title's editor stands on the spine; a spine thinner than a
 // legible character on the screen is edited magnified, and the title's length
 // limit is measured at the editor's scale.
