@@ -34,12 +34,7 @@ QSize Shown(const RECT& rc, double sx, double sy) {
 // decoder's); nothing is shown.
 QImage ReadSmall(const QString& path, const CImageObj& obj, QSize need, QSize* fileSize, int* status,
                  PictureState* state) {
-  const auto needFor = [&](QSize whole) {
-    const QSize crop = obj.CropIn(whole).size();
-    if (need.isEmpty() || crop.isEmpty()) return need;
-    return QSize(int(std::ceil(double(need.width()) * whole.width() / crop.width())),
-                 int(std::ceil(double(need.height()) * whole.height() / crop.height())));
-  };
+  const auto needFor = [&](QSize whole) { return WholeCovering(need, whole, obj.CropIn(whole).size()); };
   DecodedPicture decoded = DecodePictureFile(path, needFor, QImage::Format_ARGB32);
   if (decoded.image.isNull()) {
     AC_LOG("%s : %s", path, decoded.error);

@@ -444,7 +444,8 @@ ac::JpegDecodeKey JpegKeyOf(const CImageObj& obj, const QString& path, QSize nee
   if (obj.PictureTurn() & 1) need.transpose();
   const RECT& crop = obj.m_rtCrop;
   const bool cropped = crop.right >= 1 && crop.bottom >= 1;
-  return ac::JpegDecodeKey{path, need, cropped ? QSize(crop.right, crop.bottom) : QSize()};
+  return ac::JpegDecodeKey{path, need, cropped ? QSize(crop.right, crop.bottom) : QSize(),
+                           cropped ? QPoint(crop.left, crop.top) : QPoint()};
 }
 
 int CImageObj::SetBitmapEdit(const IEditorView* view, const QString& path, int* failure) {

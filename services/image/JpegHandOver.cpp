@@ -2,19 +2,16 @@
 
 #include "services/image/ImageFormat.h"
 #include "services/image/JpegCodec.h"
+#include "services/image/PictureDecode.h"
 
-#include <cmath>
 #include <set>
 
 namespace ac {
 
 QSize JpegDecodeKey::WholeNeed(QSize full) const {
-  if (need.isEmpty() || crop.isEmpty() || full.isEmpty()) return need;
-  // The whole picture is decoded so large that its crop covers the need (a
-  // crop larger than the picture, as a damaged work may hold, is its whole).
-  const QSize part = crop.boundedTo(full);
-  return QSize(int(std::ceil(double(need.width()) * full.width() / part.width())),
-               int(std::ceil(double(need.height()) * full.height() / part.height())));
+  // The whole picture is decoded so large that its crop, held to it as the
+  // load cuts it (a damaged work's crop beyond the picture), covers the need.
+  return WholeCovering(need, full, CropWithin(cropAt.x(), cropAt.y(), crop.width(), crop.height(), full).size());
 }
 
 DecodedJpeg DecodeJpegFile(const JpegDecodeKey& key) {

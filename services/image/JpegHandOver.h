@@ -15,6 +15,7 @@
 #include "services/image/PictureVerdict.h"
 
 #include <QImage>
+#include <QPoint>
 #include <QSize>
 #include <QString>
 
@@ -32,12 +33,17 @@ struct JpegDecodeKey {
   QString path;
   QSize need;  // the size it is drawn at, in the file's orientation; empty: full size
   QSize crop;  // the crop's width and height in file pixels; empty: the whole file
+  QPoint cropAt;  // the crop's corner in file pixels, as the work holds it
   bool operator<(const JpegDecodeKey& o) const {
-    return std::tuple(path, need.width(), need.height(), crop.width(), crop.height()) <
-           std::tuple(o.path, o.need.width(), o.need.height(), o.crop.width(), o.crop.height());
+    return std::tuple(path, need.width(), need.height(), crop.width(), crop.height(), cropAt.x(), cropAt.y()) <
+           std::tuple(o.path, o.need.width(), o.need.height(), o.crop.width(), o.crop.height(), o.cropAt.x(),
+                      o.cropAt.y());
   }
-  bool operator==(const JpegDecodeKey& o) const { return path == o.path && need == o.need && crop == o.crop; }
-  // The least size of the whole picture of full size whose crop covers need.
+  bool operator==(const JpegDecodeKey& o) const {
+    return path == o.path && need == o.need && crop == o.crop && cropAt == o.cropAt;
+  }
+  // The least size of the whole picture of full size whose crop, held to it
+  // (CropWithin), covers need.
   QSize WholeNeed(QSize full) const;
 };
 

@@ -267,6 +267,12 @@ QRect CropWithin(qint64 x, qint64 y, qint64 width, qint64 height, QSize picture)
   return QRect(int(left), int(top), int(right - left), int(bottom - top));
 }
 
+QSize WholeCovering(QSize need, QSize whole, QSize part) {
+  if (need.isEmpty() || whole.isEmpty() || part.isEmpty()) return need;
+  return QSize(int(std::ceil(double(need.width()) * whole.width() / part.width())),
+               int(std::ceil(double(need.height()) * whole.height() / part.height())));
+}
+
 QUuid RawFormatOfReader(const QByteArray& format) {
   if (format == "jpeg" || format == "jpg") return ImageFormat::JPEG;
   if (format == "png") return ImageFormat::PNG;

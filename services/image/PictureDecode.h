@@ -75,6 +75,10 @@ bool PictureFileFarTooShort(QSize declared, qint64 fileBytes);
 // proportions no frame could be laid in. An empty picture keeps nothing.
 // What a picture is cut to never reaches beyond the pixels decoded.
 QRect CropWithin(qint64 x, qint64 y, qint64 width, qint64 height, QSize picture);
+// The least size of a whole picture of size whole at which its part of size
+// part (as CropWithin keeps it) covers need, for a decode that is cut to the
+// part afterwards; need itself when need, whole or part is empty.
+QSize WholeCovering(QSize need, QSize whole, QSize part);
 
 // Decodes the file. needFor gives the least size wanted from the picture's
 // full size (empty: full size); the picture comes back at least that large
