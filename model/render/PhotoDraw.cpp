@@ -128,25 +128,6 @@ void DrawMissingPicture(const CImageObj& obj, QPainter* dc) {
 
 }  // namespace
 
-int DrawMirroredEMF(QPainter* dc, const QString& path, const RECT& target, int quality, ac::PictureState* fileFault,
-                    const QRectF& part) {
-  if (fileFault) *fileFault = ac::PictureState::Whole;
-  if (!dc) return 0;
-  const bool flipX = target.right < target.left, flipY = target.bottom < target.top;
-  const QRect box = QRect(QPoint(std::min(target.left, target.right), std::min(target.top, target.bottom)),
-                          QPoint(std::max(target.left, target.right) - 1, std::max(target.top, target.bottom) - 1));
-  dc->save();
-  if (flipX || flipY) {
-    const QPointF c = QRectF(box).center();
-    dc->translate(c);
-    dc->scale(flipX ? -1.0 : 1.0, flipY ? -1.0 : 1.0);
-    dc->translate(-c);
-  }
-  const int result = ::DrawEMF(dc, path, quality, box, fileFault, part);
-  dc->restore();
-  return result;
-}
-
 namespace {
 
 // Plays the object's metafile into pic, turned by angle about centre. A
@@ -163,26 +144,26 @@ int PlayMetafile(const CImageObj& obj, QPainter* dc, int quality, const RECT& pi
   if (!dc || obj.m_strPath.isEmpty()) return 0;
   SavedTransform saved;
   SetRotateTransform(dc, &saved, angle, float(centre.x()), float(centre.y()));
-  RECT target = pic;
+  QRectF target = ToQRectF(pic);
   const int type = obj.PictureTurn();
   dc->save();
   if (type > 0) {
     // The picture rotated a quarter at a time, then mirrored across: the
-    // metafile is played into pic's rectangle before the turn, about pic's centre.
-    const QPointF c = ToQRectF(pic).center();
-    const bool quarter = type & 1;
-    const double w = quarter ? pic.Height() : pic.Width(), h = quarter ? pic.Width() : pic.Height();
-    dc->translate(c);
-    if (type & 4) dc->scale(-1.0, 1.0);
-    dc->rotate(90.0 * (type & 3));
-    dc->translate(-c);
-    target = RECT{int(std::lround(c.x() - w / 2)), int(std::lround(c.y() - h / 2)), 0, 0};
-    target.right = target.left + int(std::lround(w));
-    target.bottom = target.top + int(std::lround(h));
+    // metafile is played into the rectangle the turn lays onto pic. The
+    // turn is about the origin, so that a whole pixel stays a whole pixel:
+    // about pic's centre (a half pixel beside a side of odd length) the
+    // rectangle and its crop's cut, rounded to whole pixels where the
+    // playback takes up the painter's clip, fell a pixel off pic and left a
+    // line of it to the page.
+    QTransform turn;
+    if (type & 4) turn.scale(-1.0, 1.0);
+    turn.rotate(90.0 * (type & 3));
+    dc->setTransform(turn, true);
+    target = turn.inverted().mapRect(target);
   }
   ac::PictureState found = ac::PictureState::Whole;
   const ac::PictureNamed named(obj.m_strPath, PictureReportOf(obj, obj.m_strPath, found).name);
-  const int result = DrawMirroredEMF(dc, obj.m_strPath, target, quality, &found, MetafileCropOf(obj));
+  const int result = ::DrawEMF(dc, obj.m_strPath, quality, target.toRect(), &found, MetafileCropOf(obj));
   dc->restore();
   ResetRotateTransform(saved, dc);
   // (a picture record cut short is reported by the playback as the metafile's)

@@ -64,11 +64,6 @@ int DrawImageObj(const CImageObj& obj, QPainter* dc, int quality, int flags, int
 // Unreadable; Whole otherwise).
 int DrawMetafile(const CImageObj& obj, QPainter* dc, int quality, const RECT* picture = nullptr,
                  ac::PictureState* fault = nullptr);
-// Plays the metafile at path (only its part, when given) into target;
-// exchanged corners mirror it along that axis. 1 on success. fileFault and
-// part: DrawEMF's (model/emf/DrawEMF.h).
-int DrawMirroredEMF(QPainter* dc, const QString& path, const RECT& target, int quality,
-                    ac::PictureState* fileFault = nullptr, const QRectF& part = QRectF());
 // The light-grey, 80 % opaque copy of the working picture (m_pbmAlpha).
 int CreateAlphaImageObj(CImageObj& obj);
 // The translucent whole picture of the selected photo, inside the page.

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -30,6 +31,7 @@
 #include <thread>
 
 #include <QBuffer>
+#include <QLine>
 #include <QPainter>
 
 // The pictures the page model reports are told in the editor's words, as in the program.
@@ -246,6 +248,79 @@ TEST(PageDrawing, AMetafilePhotoTurnsAsAPictureFileDoes) {
           differing += !Near(drawn[0].pixel(x, y), drawn[1].pixel(x, y), 48);
         }
       EXPECT_LT(differing, looked / 50) << "pixels apart: " << differing << " of " << looked;
+    }
+}
+
+// A cropped metafile photo in each rotate-flip type, its picture rectangle
+// (its frame's) with odd and even sides, drawn on the edit screen, in the
+// page strip (drawn larger than the page, as the strip's large cells are),
+// in the preview and in the print: every pixel of the frame's edge rows and
+// columns is the photo's, none the page's.
+TEST(PageDrawing, ACroppedTurnedMetafilePhotoReachesEveryEdgeOfItsFrame) {
+  QImage red(60, 40, QImage::Format_RGB32);
+  red.fill(kRed);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(red.save(&buffer, "PNG"));
+  struct Road {
+    const char* name;
+    int flags;
+    float zoom;
+    bool smooth;  // drawn anti-aliased and smoothly scaled, as the preview and the print are
+  };
+  const Road roads[] = {{"edit screen", DRAW_EDIT, 1.0f, false},
+                        {"page strip", 0, 2.0f, false},
+                        {"preview", DRAW_COMPOSITION | DRAW_PROGRESS, 1.0f, true},
+                        {"print", DRAW_COMPOSITION, 1.0f, true}};
+  // the picture rectangle of the unturned crop (4 x 3), turned with the picture
+  const QSize sides[] = {{81, 61}, {81, 60}, {80, 61}, {80, 60}};
+  for (int rotate = 0; rotate < 8; ++rotate)
+    for (const QSize unturned : sides) {
+      const QSize size = rotate & 1 ? unturned.transposed() : unturned;
+      Page t;
+      t.page.SetBgColor(true, RGBRef(0, 0, 255));
+      t.page.SetBgColor(false, RGBRef(0, 0, 255));
+      const QString path = t.dir.File(QStringLiteral("red.emf"));
+      ac::test::EmfBuilder emf(60, 40);
+      emf.stretchPictureFile(0, 0, 60, 40, 60, 40, 5, png);
+      ASSERT_TRUE(ac::test::WriteFile(path, emf.done()));
+      const RECT frame{40, 30, 40 + size.width(), 30 + size.height()};
+      CImageObj* photo = t.AddPhoto(frame, path);
+      photo->m_nRotateType = rotate;
+      photo->m_rtCrop = RECT{10, 5, 40, 30};
+      t.Show();
+      for (const Road& road : roads) {
+        SCOPED_TRACE(testing::Message() << road.name << ", rotate-flip " << rotate << ", picture " << size.width()
+                                        << " x " << size.height());
+        const float z = road.zoom;
+        QImage image(int(200 * z), int(160 * z), QImage::Format_ARGB32_Premultiplied);
+        image.fill(kMagenta);
+        {
+          QPainter p(&image);
+          p.setRenderHint(QPainter::Antialiasing, road.smooth);
+          p.setRenderHint(QPainter::SmoothPixmapTransform, road.smooth);
+          p.scale(z, z);
+          EXPECT_EQ(DrawFrame(&t.editor, &t.page, &p, 200, 160, 1, road.flags, nullptr), 1);
+        }
+        const QRect drawn(QPoint(int(frame.left * z), int(frame.top * z)),
+                          QPoint(int(frame.right * z) - 1, int(frame.bottom * z) - 1));
+        ASSERT_TRUE(Near(image.pixel(drawn.center()), kRed)) << "the photo drawn";
+        // the frame's edge rows and columns that show anything but the photo
+        const std::pair<const char*, QLine> edges[] = {{"top", QLine(drawn.topLeft(), drawn.topRight())},
+                                                        {"bottom", QLine(drawn.bottomLeft(), drawn.bottomRight())},
+                                                        {"left", QLine(drawn.topLeft(), drawn.bottomLeft())},
+                                                        {"right", QLine(drawn.topRight(), drawn.bottomRight())}};
+        for (const auto& [edge, line] : edges) {
+          int notPhoto = 0;
+          const int length = std::max(line.dx(), line.dy()) + 1;
+          for (int i = 0; i < length; ++i) {
+            const QPoint at = line.p1() + (line.dx() ? QPoint(i, 0) : QPoint(0, i));
+            notPhoto += !Near(image.pixel(at), kRed, 40);
+          }
+          EXPECT_EQ(notPhoto, 0) << "pixels of the page along the " << edge << " edge, of " << length;
+        }
+      }
     }
 }
 
