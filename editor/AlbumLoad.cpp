@@ -13,7 +13,6 @@
 #include "services/core/StringTable.h"
 #include "services/files/FileOps.h"
 #include "services/image/ImageFile.h"
-#include "services/image/ImageFormat.h"
 #include "services/net/UrlEncode.h"
 #include "services/xml/AlbumFile.h"
 #include "services/xml/XML.h"
@@ -229,10 +228,12 @@ QString PictureFolder(std::uint32_t type, const AlbumFolders& folders) {
 // work whose crop or rotate type was changed on the disk: the crop is held
 // to its file, a type outside 0 to 7 read as none) is laid over its frame
 // again in them, covering it as a placed photo does, so that it is drawn,
-// printed and fitted to another book unstretched. A metafile keeps its
-// rectangle, as its frame's proportions are its own.
+// printed and fitted to another book unstretched. A metafile photo alike:
+// its picture is its natural size (its header's frame) cropped and turned,
+// and a placed one covers its frame in those proportions too
+// (MetafileOnPageSize).
 void KeepInProportion(CImageObj& photo) {
-  if (!(photo.m_dwImageType & IMAGETYPE_PHOTO) || photo.m_guidRawFormat == ImageFormat::EMF) return;
+  if (!(photo.m_dwImageType & IMAGETYPE_PHOTO)) return;
   const double nw = photo.m_nImageWidth, nh = photo.m_nImageHeight;
   const RECT& pic = photo.m_rtImage;
   const RECT& frame = photo.m_rtLayout;

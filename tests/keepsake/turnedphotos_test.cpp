@@ -83,18 +83,24 @@ QSize FileSizeTurned(const CImageObj& photo) {
   return QuarterTurned(photo) ? size.transposed() : size;
 }
 
-// The bounding box of the disc's pixels in the middle of a frame of the
-// print file (a square of three fifths of its shorter side: a stamp at a
-// corner of the frame is not looked at).
-QRect DiscIn(const QImage& printed, const RECT& frame) {
+// Where the disc is looked for in a frame of a drawn page: a square of three
+// fifths of the frame's shorter side in its middle (a stamp at a corner of
+// the frame is not looked at).
+QRect MiddleOf(const QImage& printed, const RECT& frame) {
   const int side = std::min(frame.Width(), frame.Height()) * 3 / 5;
   const QPoint centre((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
-  const QRect area = QRect(centre - QPoint(side / 2, side / 2), QSize(side, side)) & printed.rect();
+  return QRect(centre - QPoint(side / 2, side / 2), QSize(side, side)) & printed.rect();
+}
+bool IsDisc(QRgb px) { return qRed(px) > 170 && qGreen(px) < 90 && qBlue(px) < 90; }
+
+// The bounding box of the disc's pixels in the middle of a frame of the
+// print file.
+QRect DiscIn(const QImage& printed, const RECT& frame) {
+  const QRect area = MiddleOf(printed, frame);
   int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
   for (int y = area.top(); y <= area.bottom(); ++y)
     for (int x = area.left(); x <= area.right(); ++x) {
-      const QRgb px = printed.pixel(x, y);
-      if (qRed(px) > 170 && qGreen(px) < 90 && qBlue(px) < 90) {
+      if (IsDisc(printed.pixel(x, y))) {
         left = std::min(left, x);
         right = std::max(right, x);
         top = std::min(top, y);
@@ -102,6 +108,27 @@ QRect DiscIn(const QImage& printed, const RECT& frame) {
       }
     }
   return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// The disc's width against its height in the middle of a frame (as DiscIn
+// looks), from the spread of its pixels across and down: a ratio a pixel's
+// rounding at its edges hardly moves. 0 without a disc.
+double DiscRatio(const QImage& printed, const RECT& frame) {
+  const QRect area = MiddleOf(printed, frame);
+  double n = 0, sx = 0, sy = 0, sxx = 0, syy = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) {
+      if (IsDisc(printed.pixel(x, y))) {
+        n += 1;
+        sx += x;
+        sy += y;
+        sxx += double(x) * x;
+        syy += double(y) * y;
+      }
+    }
+  if (n < 9) return 0;
+  const double varX = sxx / n - (sx / n) * (sx / n), varY = syy / n - (sy / n) * (sy / n);
+  return varY > 0 ? std::sqrt(varX / varY) : 0;
 }
 
 class TurnedPhotos : public ac::test::MainWindowTest {
@@ -135,20 +162,29 @@ protected:
     }
     std::set<int> types;
     ASSERT_NO_FATAL_FAILURE(BookOfDiscPhotos(files, [&](CImageObj* photo, int placed) {
-      QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, CentreOf(photo->m_rtLayout));
-      ASSERT_EQ(Editor().EditLayout(), photo) << "the click selects the photo";
+      ASSERT_NO_FATAL_FAILURE(Select(photo));
       if (placed / 8 == 1) {
         m_view->Session().Masks().SetMask(2, QStringLiteral("PNG"), RECT{0, 0, 400, 300});
         ASSERT_EQ(photo->m_dwMaskIndex, 2u);
       }
-      for (const Step step : kTurns[std::size_t(placed % 8)]) {
-        if (step == kTurn) m_view->Session().RotateImage();
-        if (step == kMirrorAcross) m_view->Session().FlipImageH();
-        if (step == kMirrorDown) m_view->Session().FlipImageV();
-      }
+      Turn(kTurns[std::size_t(placed % 8)]);
       types.insert(photo->m_nRotateType);
     }));
     ASSERT_EQ(types.size(), std::min<std::size_t>(8, files.size())) << "every rotate-flip type";
+  }
+
+  // The photo of the page shown selected by a click.
+  void Select(CImageObj* photo) {
+    QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, CentreOf(photo->m_rtLayout));
+    ASSERT_EQ(Editor().EditLayout(), photo) << "the click selects the photo";
+  }
+  // The selected photo turned and mirrored by the photo panel's steps.
+  void Turn(const std::vector<Step>& steps) {
+    for (const Step step : steps) {
+      if (step == kTurn) m_view->Session().RotateImage();
+      if (step == kMirrorAcross) m_view->Session().FlipImageH();
+      if (step == kMirrorDown) m_view->Session().FlipImageV();
+    }
   }
 
   // A new A5 portrait book with each file of files (the disc photo's JPEG
@@ -231,6 +267,73 @@ protected:
     ASSERT_EQ(m_frame->MainControlView()->OnBnClickedButtonBook(0), 1) << LogTail();
     ASSERT_EQ(Params().m_dwBookType, unsigned(kSQ21));
     QApplication::processEvents();
+  }
+
+  // The saved work's photo records of the files named in changes (their
+  // file names) changed as a damaged disk would leave them: each given its
+  // change's CropRect and ImageRotateType as written.
+  struct RecordChange {
+    const char* crop;  // x, y, width, height
+    const char* type;
+  };
+  void ChangeSavedPhotoRecords(const QString& work, const std::map<QString, RecordChange>& changes) {
+    {
+      TarMemoryMapped untar;
+      ASSERT_TRUE(untar.UnTar(work, nullptr, false, TarMemoryMapped::BesideArchive));
+    }
+    const QString folder = TarMemoryMapped::BesideArchiveFolder(work);
+    const QString xml = folder + QStringLiteral("/albumcraft.xml");
+    QString album = QString::fromUtf8(ac::test::ReadFile(xml));
+    const QRegularExpression image(QStringLiteral(R"re(<Image [^>]*FileName="\\?([^"]+)"[^>]*>)re"));
+    QString changed;
+    qsizetype from = 0;
+    std::size_t found = 0;
+    for (auto it = image.globalMatch(album); it.hasNext();) {
+      const QRegularExpressionMatch m = it.next();
+      const auto change = changes.find(m.captured(1));
+      if (change == changes.end()) continue;
+      const RecordChange& c = change->second;
+      ++found;
+      QString element = m.captured(0);
+      ASSERT_TRUE(element.contains(QStringLiteral("CropRect=\"")) &&
+                  element.contains(QStringLiteral("ImageRotateType=\"")));
+      element.replace(QRegularExpression(QStringLiteral(R"re(CropRect="[^"]*")re")),
+                      QStringLiteral("CropRect=\"%1\"").arg(QLatin1String(c.crop)));
+      element.replace(QRegularExpression(QStringLiteral(R"re(ImageRotateType="[^"]*")re")),
+                      QStringLiteral("ImageRotateType=\"%1\"").arg(QLatin1String(c.type)));
+      changed += album.mid(from, m.capturedStart(0) - from) + element;
+      from = m.capturedEnd(0);
+    }
+    ASSERT_EQ(found, changes.size()) << "a record a photo, each of its own file";
+    album = changed + album.mid(from);
+    ASSERT_TRUE(ac::test::WriteFile(xml, album.toUtf8()));
+    uint64_t size = 0;
+    ASSERT_TRUE(GetDirectorySize(folder, size, true, nullptr));
+    TarMemoryMapped tar;
+    ASSERT_TRUE(tar.CreateTarFile(folder, work, nullptr, size, false));
+    QDir(folder).removeRecursively();
+  }
+
+  // The page strip's picture of the page, drawn large enough to measure
+  // (*layout: how the page lies in it).
+  QImage StripPicture(const CCartItem& page, ac::PageThumbLayout* layout) {
+    const QSize thumbSize(2400, 1800);
+    *layout = ac::ThumbLayoutOf(Editor(), page, thumbSize);
+    ac::PageSnapshot snapshot(Editor(), {&page});
+    return ac::DrawPageThumbnail(*snapshot.Pages().front(), *layout, thumbSize);
+  }
+  // Where a rectangle of the page lies in its strip picture.
+  static RECT InStrip(const ac::PageThumbLayout& layout, const RECT& r) {
+    const double sx = layout.ScaleX(), sy = layout.ScaleY(), shift = layout.spine / 2.0;
+    return RECT{int((r.left - shift) * sx), int(r.top * sy), int((r.right - shift) * sx), int(r.bottom * sy)};
+  }
+
+  // 開く of the work saved before, the open one not saved first.
+  void Open(const QString& work) {
+    Editor().SetModifyFlag(0);
+    m_prompter.QueueFiles({work});
+    m_frame->MainControlView()->OnBnClickedButtonLoad();
+    ASSERT_FALSE(Editor().ModifyFlag()) << "the saved work stands; " << LogTail();
   }
 
   // 保存 to a file, then 開く of it.
@@ -401,52 +504,23 @@ TEST_F(TurnedPhotos, ASavedWorksCropAndTurnAreHeldToThePicture) {
   ASSERT_EQ(m_view->Session().SaveUserData(), 1) << LogTail();
 
   // The saved album's photo records changed, one a record in their order.
-  {
-    TarMemoryMapped untar;
-    ASSERT_TRUE(untar.UnTar(work, nullptr, false, TarMemoryMapped::BesideArchive));
+  std::map<QString, RecordChange> changes;
+  std::map<QString, std::size_t> byFile;  // the photo's file name -> its record
+  for (std::size_t i = 0; i < m_placed.size(); ++i) {
+    const QString name = QFileInfo(m_placed[i]->m_strPath).fileName();
+    changes[name] = {records[i].crop, records[i].type};
+    byFile[name] = i;
   }
-  const QString folder = TarMemoryMapped::BesideArchiveFolder(work);
-  const QString xml = folder + QStringLiteral("/albumcraft.xml");
-  QString album = QString::fromUtf8(ac::test::ReadFile(xml));
-  std::map<QString, const Record*> byFile;  // the photo's file name -> its record
-  const QRegularExpression image(QStringLiteral(R"re(<Image [^>]*FileName="\\?([^"]+)"[^>]*>)re"));
-  QString changed;
-  qsizetype from = 0;
-  for (auto it = image.globalMatch(album); it.hasNext() && int(byFile.size()) < count;) {
-    const QRegularExpressionMatch m = it.next();
-    const Record& r = records[byFile.size()];
-    byFile[m.captured(1)] = &r;
-    QString element = m.captured(0);
-    ASSERT_TRUE(element.contains(QStringLiteral("CropRect=\"")) && element.contains(QStringLiteral("ImageRotateType=\"")));
-    element.replace(QRegularExpression(QStringLiteral(R"re(CropRect="[^"]*")re")),
-                    QStringLiteral("CropRect=\"%1\"").arg(QLatin1String(r.crop)));
-    element.replace(QRegularExpression(QStringLiteral(R"re(ImageRotateType="[^"]*")re")),
-                    QStringLiteral("ImageRotateType=\"%1\"").arg(QLatin1String(r.type)));
-    changed += album.mid(from, m.capturedStart(0) - from) + element;
-    from = m.capturedEnd(0);
-  }
-  ASSERT_EQ(int(byFile.size()), count) << "a record a photo, each of its own file";
-  album = changed + album.mid(from);
-  ASSERT_TRUE(ac::test::WriteFile(xml, album.toUtf8()));
-  {
-    uint64_t size = 0;
-    ASSERT_TRUE(GetDirectorySize(folder, size, true, nullptr));
-    TarMemoryMapped tar;
-    ASSERT_TRUE(tar.CreateTarFile(folder, work, nullptr, size, false));
-    QDir(folder).removeRecursively();
-  }
+  ASSERT_NO_FATAL_FAILURE(ChangeSavedPhotoRecords(work, changes));
 
   // 開く of it; the peak memory of the process before and after.
   rusage before{};
   ::getrusage(RUSAGE_SELF, &before);
-  Editor().SetModifyFlag(0);
-  m_prompter.QueueFiles({work});
-  m_frame->MainControlView()->OnBnClickedButtonLoad();
-  ASSERT_FALSE(Editor().ModifyFlag()) << "the saved work stands; " << LogTail();
+  ASSERT_NO_FATAL_FAILURE(Open(work));
 
   const auto recordOf = [&](const CImageObj& photo) -> const Record* {
     const auto found = byFile.find(QFileInfo(photo.m_strPath).fileName());
-    return found == byFile.end() ? nullptr : found->second;
+    return found == byFile.end() ? nullptr : &records[found->second];
   };
   // the picture's size: the crop's part turned, or the file's for a photo placed since
   const auto natural = [&](const CImageObj& photo) {
@@ -471,18 +545,12 @@ TEST_F(TurnedPhotos, ASavedWorksCropAndTurnAreHeldToThePicture) {
           << "picture " << testing::PrintToString(pic);
     }
     if (!photos) continue;
-    // the page strip's picture of the page, drawn large enough to measure
-    const QSize thumbSize(2400, 1800);
-    const ac::PageThumbLayout layout = ac::ThumbLayoutOf(Editor(), *page, thumbSize);
-    ac::PageSnapshot snapshot(Editor(), {page.get()});
-    const QImage thumb = ac::DrawPageThumbnail(*snapshot.Pages().front(), layout, thumbSize);
+    ac::PageThumbLayout layout;
+    const QImage thumb = StripPicture(*page, &layout);
     for (const auto& obj : page->m_ImageObjList) {
       const Record* r = recordOf(*obj);
       if (!r) continue;
-      const RECT& f = obj->m_rtLayout;
-      const double sx = layout.ScaleX(), sy = layout.ScaleY(), shift = layout.spine / 2.0;
-      const RECT inThumb{int((f.left - shift) * sx), int(f.top * sy), int((f.right - shift) * sx), int(f.bottom * sy)};
-      const QRect disc = DiscIn(thumb, inThumb);
+      const QRect disc = DiscIn(thumb, InStrip(layout, obj->m_rtLayout));
       ASSERT_FALSE(disc.isEmpty()) << r->name << ": no disc in the page strip's picture";
       EXPECT_NEAR(double(disc.width()) / disc.height(), 1.0, 0.1)
           << r->name << ": the strip draws the disc " << disc.width() << " x " << disc.height();
@@ -495,6 +563,82 @@ TEST_F(TurnedPhotos, ASavedWorksCropAndTurnAreHeldToThePicture) {
 
   ASSERT_NO_FATAL_FAILURE(ChangeToSquare());
   ExpectNoPhotoStretched("saved, changed on the disk, opened and changed to another book", natural);
+}
+
+// A saved work whose photo records were changed on the disk after the
+// photos were turned a quarter or placed: a photo file and metafiles whose
+// type was then written 255 or -1 (read as none: the picture lies as its
+// file does, 3 wide against 2 high), and metafiles of 3 : 2 given a square
+// crop, unturned, turned and typed 255. 開く, then the pages' strip pictures
+// and print files as they stand, without a change of book and before the
+// pages are shown: every photo is laid over its frame again in its
+// picture's proportions, its disc drawn round.
+TEST_F(TurnedPhotos, ASavedWorksMetafilePhotosAreLaidInTheirPicturesAtTheOpen) {
+  struct Photo {
+    const char* name;
+    bool metafile;
+    bool turned;  // a quarter, through the photo panel before the save
+    RecordChange change;
+    QSize natural;  // the proportions of the picture it is read as
+  };
+  const Photo photos[] = {
+      {"photo file turned, typed 255", false, true, {"0,0,0,0", "255"}, {3, 2}},
+      {"photo file turned, typed -1", false, true, {"0,0,0,0", "-1"}, {3, 2}},
+      {"metafile turned, typed 255", true, true, {"0,0,0,0", "255"}, {3, 2}},
+      {"metafile turned, typed -1", true, true, {"0,0,0,0", "-1"}, {3, 2}},
+      // (a metafile's crop in its natural pixels, 600 x 400)
+      {"metafile cropped square", true, false, {"100,0,400,400", "0"}, {1, 1}},
+      {"metafile turned, cropped square", true, true, {"100,0,400,400", "1"}, {1, 1}},
+      {"metafile turned, cropped square, typed 255", true, true, {"100,0,400,400", "255"}, {1, 1}},
+  };
+  std::vector<QString> files;
+  for (const Photo& p : photos) files.push_back(p.metafile ? m_metafile : m_file);
+  ASSERT_NO_FATAL_FAILURE(BookOfDiscPhotos(files, [&](CImageObj* photo, int placed) {
+    if (!photos[placed].turned) return;
+    ASSERT_NO_FATAL_FAILURE(Select(photo));
+    Turn({kTurn});
+    ASSERT_EQ(photo->m_nRotateType, 1);
+  }));
+  // the pages full, so that each has its print file as it is opened
+  ASSERT_NO_FATAL_FAILURE(FillThePagesOfPhotos());
+  const QString work = m_dir.File(QStringLiteral("damaged.wqk"));
+  m_prompter.QueueFiles({work});
+  ASSERT_EQ(m_view->Session().SaveUserData(), 1) << LogTail();
+  std::map<QString, RecordChange> changes;
+  std::map<QString, const Photo*> byFile;
+  for (std::size_t i = 0; i < m_placed.size(); ++i) {
+    const QString name = QFileInfo(m_placed[i]->m_strPath).fileName();
+    changes[name] = photos[i].change;
+    byFile[name] = &photos[i];
+  }
+  ASSERT_NO_FATAL_FAILURE(ChangeSavedPhotoRecords(work, changes));
+  ASSERT_NO_FATAL_FAILURE(Open(work));
+
+  int read = 0;
+  for (const auto& page : Editor().Pages()) {
+    std::vector<std::pair<const CImageObj*, const Photo*>> changed;
+    for (const auto& obj : page->m_ImageObjList) {
+      const auto found = byFile.find(QFileInfo(obj->m_strPath).fileName());
+      if (found != byFile.end()) changed.emplace_back(obj.get(), found->second);
+    }
+    if (changed.empty()) continue;
+    ac::PageThumbLayout layout;
+    const QImage strip = StripPicture(*page, &layout);
+    const QImage printed =
+        ac::test::PrintedPage(Editor(), page.get(), Editor().PageAreaSize(page.get()) + QSize(page->m_nSpineWidthEdit, 0));
+    ASSERT_FALSE(printed.isNull()) << LogTail();
+    for (const auto& [obj, photo] : changed) {
+      SCOPED_TRACE(photo->name);
+      ++read;
+      const RECT& pic = obj->m_rtImage;
+      const QSize n = photo->natural;
+      EXPECT_NEAR(double(pic.Width()) * n.height() / n.width() / pic.Height(), 1.0, 0.01)
+          << "picture " << testing::PrintToString(pic);
+      EXPECT_NEAR(DiscRatio(strip, InStrip(layout, obj->m_rtLayout)), 1.0, 0.01) << "the disc in the page strip";
+      EXPECT_NEAR(DiscRatio(printed, obj->m_rtLayout), 1.0, 0.01) << "the disc in the print";
+    }
+  }
+  EXPECT_EQ(read, int(std::size(photos))) << "every photo read back";
 }
 
 // Metafile photos, one as it lies and one turned a quarter, trimmed through
