@@ -3,7 +3,9 @@
 // editor over it, show that text's face, size, colour, effects, shadow and
 // alignment in the panel's controls, also for a text of a work opened again;
 // and a text added next takes what the panel shows, also after a face picked
-// in the in-place editor and the step undone.
+// in the in-place editor and the step undone. A face typed into the font box
+// as a keyboard sends it is the selected text's face.
+#include "editor/FontCatalogue.h"
 #include "keepsake/InPlaceTextEditor.h"
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/MainFrame.h"
@@ -27,6 +29,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -292,4 +295,34 @@ TEST_F(TextFormatShown, ATextAddedAfterAPickAndUndoTakesTheFaceShown) {
   CTextObj* added = AddFromPanel(panel, QStringLiteral("CCC"));
   ASSERT_TRUE(added);
   EXPECT_EQ(FaceOfAll(added->m_strRTF), shown);
+}
+
+// A face typed into the font box as a keyboard sends it (a click into the
+// box, Ctrl+A, the name, Return: each key through the window to the focused
+// box) becomes the selected text's face: a face the box completes from the
+// first letter on, and a vertical 「@」 face, as the panel's hint asks.
+TEST_F(TextFormatShown, AFaceTypedIntoTheFontBoxIsTaken) {
+  CSubViewTextEdit* panel = Panel();
+  ASSERT_TRUE(panel);
+  CTextObj* text = AddFromPanel(panel, QString::fromUtf8("京都 Kyoto"));
+  ASSERT_TRUE(text);
+  m_frame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame.get()));
+  QWindow* window = m_frame->windowHandle();
+  ASSERT_TRUE(window);
+  CGroupComboBox* box = panel->FontCombo();
+  for (const QString& face : {QStringLiteral("DejaVu Sans"), QLatin1Char('@') + ac::DefaultTextFace()}) {
+    SCOPED_TRACE(face.toStdString());
+    ASSERT_GE(RowOf(panel, face), 0) << "not in the font box";
+    ASSERT_NE(FaceOfAll(text->m_strRTF), face);
+    QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
+    ASSERT_TRUE(box->lineEdit()->hasFocus());
+    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+    for (const QChar c : face) QTest::keyClick(window, c.toLatin1());
+    EXPECT_EQ(box->lineEdit()->text(), face) << "the box reads what was typed";
+    QTest::keyClick(window, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(box->currentText(), face);
+    EXPECT_EQ(FaceOfAll(text->m_strRTF), face) << "the text keeps its face";
+  }
 }
