@@ -329,7 +329,7 @@ bool TextEditing::DeleteTextObject() {
   return true;
 }
 
-bool TextEditing::CommitText(CTextObj* text, const QString& original) {
+bool TextEditing::CommitText(CTextObj* text, const QString& original, const QRect& window) {
   // Compare the texts as the engine writes them, not the bytes handed in.
   m_RichEditInput.SetRTF(original);
   const QString before = m_RichEditInput.GetRTF(SF_RTF);
@@ -340,7 +340,11 @@ bool TextEditing::CommitText(CTextObj* text, const QString& original) {
     return false;
   }
   text->m_strRTF = after;
-  if (!m_bEditTitle) {
+  if (m_bEditTitle) {
+    // the spine title keeps its box
+  } else if (!window.isEmpty()) {
+    StandWhereTheEditorShowedIt(text, window);
+  } else {
     const QSize frame = FrameSize();
     FitTextObject(text, Page(), frame.width(), frame.height());
   }
@@ -348,10 +352,41 @@ bool TextEditing::CommitText(CTextObj* text, const QString& original) {
   return true;
 }
 
+void TextEditing::StandWhereTheEditorShowedIt(CTextObj* text, const QRect& window) {
+  const double z = m_Editor.GetZoom() > 0 ? m_Editor.GetZoom() : 1.0;
+  const RECT& f = m_Editor.Frame();
+  // The window on the page (screen pixels from the page's corner), and where
+  // it stood over the text when it opened: each edge of the text moves as
+  // the window's did, so that a window that neither moved nor grew leaves
+  // the text where it was (the window stands on whole pixels, the text may not).
+  const QRect now = window.translated(-f.left, -f.top);
+  QRect was;
+  RECT from{};
+  if (m_placedFor == text && std::fabs(m_fEditorZoom - z) < 1e-6) {
+    was = m_placedWindow;
+    from = m_placedText;
+  } else {
+    was = now;
+    from = RECT{int(std::lround(now.left() / z)), int(std::lround(now.top() / z)),
+                int(std::lround((now.left() + now.width()) / z)), int(std::lround((now.top() + now.height()) / z))};
+  }
+  const auto moved = [z](int edge, int before, int after) { return edge + int(std::lround((after - before) / z)); };
+  text->m_rtText = RECT{moved(from.left, was.left(), now.left()), moved(from.top, was.top(), now.top()),
+                        moved(from.right, was.left() + was.width(), now.left() + now.width()),
+                        moved(from.bottom, was.top() + was.height(), now.top() + now.height())};
+  text->m_bExtend = 1;
+  // Its lines measured there (the editor's window may be wider than they
+  // are): the box holds them where they stand, each line by its alignment.
+  RECT extent{};
+  CalcTextRect(&extent, text, PageKind(), false, RECT{});
+  if (!IsRectEmpty(extent)) text->m_rtText = extent;
+}
+
 // ---- the in-place edit ---------------------------------------------------------------------
 
 void TextEditing::BeginEdit(CTextObj* text, bool title) {
   m_bEditTitle = title;
+  m_placedFor = nullptr;
   SelectText(text);
   m_pEditing = text;
   m_strEditOrg = text ? text->m_strRTF : QString();
@@ -424,11 +459,12 @@ void TextEditing::EndEdit(const QRect& window, bool newTextShadow) {
     } else if (isNew) {
       CommitNewText(text->m_strRTF, plain, window, newTextShadow);
     } else {
-      CommitText(text, original);
+      CommitText(text, original, window);
     }
   }
   m_NewText.m_strRTF.clear();
   m_bEditTitle = false;
+  m_placedFor = nullptr;
   if (const CTextObj* selected = m_Editor.EditText()) Notify(*selected, PlainOf(selected->m_strRTF), 0);
 }
 
@@ -563,6 +599,9 @@ TextEditing::EditorPlacement TextEditing::PlaceTextEditor(CTextObj* obj) {
   }
   out.show = out.window.width() > 0 && out.window.height() > 0;
   m_fEditorZoom = out.zoom;
+  m_placedFor = obj;
+  m_placedWindow = out.window.translated(-f.left, -f.top);
+  m_placedText = t;
   return out;
 }
 

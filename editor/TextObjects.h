@@ -131,7 +131,8 @@ public:
   // The end of the edit, after the control's last change: an emptied text
   // goes (RemoveEmptiedText), a new text becomes a text object at the
   // editor's window, client pixels (CommitNewText), an edited text is
-  // recorded when it changed. The observers then hear of the selected text.
+  // recorded when it changed, standing where the editor's window showed it
+  // (one undo step with its text). The observers then hear of the selected text.
   void EndEdit(const QRect& window, bool newTextShadow);
   // The observers hear of the selected text (caret 0) when it holds any, and
   // of its format as the in-place editor would report it with the caret
@@ -182,9 +183,15 @@ private:
   bool ChangeSelected(const std::function<void(CRichEditCtrlEx&)>& change, bool refit);
   void RecordTextChange(CTextObj* text);
   // The text's RTF (set by the caller) against its original, as the engine
-  // writes both: refitted (not the spine title) and recorded when they differ,
-  // else the original bytes are put back. true when recorded.
-  bool CommitText(CTextObj* text, const QString& original);
+  // writes both: recorded when they differ, else the original bytes are put
+  // back. A changed text (not the spine title) stands where the in-place
+  // editor's window (client pixels) showed it; without a window it is refitted
+  // where it stood. true when recorded.
+  bool CommitText(CTextObj* text, const QString& original, const QRect& window);
+  // The text's box from the in-place editor's window as it ends: moved and
+  // grown as the window moved and grew since it was placed over the text,
+  // then fitted to its lines there.
+  void StandWhereTheEditorShowedIt(CTextObj* text, const QRect& window);
   void TellObservers(const std::function<void(ITextObserver&)>& tell);
   void Notify(const CTextObj& text, const QString& plain, std::uint32_t caret);
   // The edited text while it is still the one the edit began on, else null.
@@ -206,6 +213,11 @@ private:
   QString m_strEditOrg;
   std::vector<ITextObserver*> m_observers;
   ITextEditControl* m_pControl = nullptr;
+  // The in-place editor's last placement: the text it was placed over, its
+  // window from the page's corner (screen pixels) and the text's box then.
+  const CTextObj* m_placedFor = nullptr;
+  QRect m_placedWindow;
+  RECT m_placedText{};
 };
 
 }  // namespace ac

@@ -132,9 +132,25 @@ void CGroupComboBox::keyPressEvent(QKeyEvent* event) {
       }
       break;
     default:
+      // The field is the box's focus proxy: a key goes to the box, which
+      // hands it on to the field past the field's own event filters.
+      m_bTyping = true;
       break;
   }
   QComboBox::keyPressEvent(event);
+}
+
+void CGroupComboBox::inputMethodEvent(QInputMethodEvent* event) {
+  m_bTyping = true;  // a face composed with the input method (handed on to the field as a key is)
+  QComboBox::inputMethodEvent(event);
+}
+
+void CGroupComboBox::focusOutEvent(QFocusEvent* event) {
+  QComboBox::focusOutEvent(event);
+  // Left (not for its own list), the box shows its face from the start again.
+  if (!m_bTyping || event->reason() == Qt::PopupFocusReason) return;
+  m_bTyping = false;
+  ShowFaceFromStart();
 }
 
 void CGroupComboBox::wheelEvent(QWheelEvent* event) {
@@ -163,8 +179,8 @@ void CGroupComboBox::hidePopup() {
 
 bool CGroupComboBox::eventFilter(QObject* watched, QEvent* event) {
   if (watched == lineEdit()) {
-    // Typing lasts from a key in the field until a face is chosen or the field is left.
-    if (event->type() == QEvent::KeyPress) m_bTyping = true;
+    // A key or a composition sent to the field itself (not through the box).
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::InputMethod) m_bTyping = true;
     else if (event->type() == QEvent::FocusOut) m_bTyping = false;
   }
   return QComboBox::eventFilter(watched, event);

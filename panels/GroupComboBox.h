@@ -5,7 +5,9 @@
 // selected; each face is shown in its own face, TrueType faces with their
 // mark. Picking a service font downloads and registers it first. A face
 // set into the box (chosen from the list, shown for a selected text) is
-// shown from its start, focused or not; a face being typed is not moved.
+// shown from its start, focused or not; a face being typed (from a key or a
+// composition in the box until a face is chosen or the box is left) is not
+// moved, so that inline completion and typing go on at the caret.
 #include "editor/FontCatalogue.h"
 
 #include <QComboBox>
@@ -29,6 +31,8 @@ public:
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void showPopup() override;
   bool eventFilter(QObject* watched, QEvent* event) override;

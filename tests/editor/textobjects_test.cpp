@@ -433,6 +433,35 @@ TEST_F(TextObjects, AnEditorAtTheAreasEdgeGrowsWhereItStands) {
   }
 }
 
+// An edit ended in a window that neither moved nor grew (the text recoloured)
+// leaves the text's box where it was, to the page pixel, however often it is
+// edited: the window stands on whole screen pixels, the text on page pixels.
+TEST_F(TextObjects, AnEditInAnUnmovedWindowLeavesTheTextInPlace) {
+  for (const float zoom : {0.25f, 0.61f, 1.0f, 1.5f}) {
+    for (const int align : {PFA_LEFT, PFA_CENTER, PFA_RIGHT}) {
+      SCOPED_TRACE(testing::Message() << "zoom " << zoom << " alignment " << align);
+      m_editor.SetZoom(zoom);
+      CTextObj* t = Add(QStringLiteral("stay"), align);
+      ASSERT_NE(t, nullptr);
+      // off the area's corner, between the screen's pixels
+      RECT& r = t->m_rtText;
+      r = RECT{r.left + 333, r.top + 211, r.right + 333, r.bottom + 211};
+      const RECT before = r;
+      for (int round = 0; round < 4; ++round) {
+        m_text.BeginEdit(t, false);
+        const TextEditing::EditorPlacement place = m_text.PlaceTextEditor(t);
+        CRichEditCtrlEx rich;
+        rich.SetRTF(t->m_strRTF);
+        rich.SetSel(0, -1);
+        rich.SetCharColor(round % 2 ? 0x0000FF : 0xFF0000);
+        m_text.ApplyChange({rich.Document(), 0});
+        m_text.EndEdit(place.window, false);
+        EXPECT_EQ(t->m_rtText, before) << "edit " << round;
+      }
+    }
+  }
+}
+
 // The spine title's editor stands on the spine; a spine thinner than a
 // legible character on the screen is edited magnified, and the title's length
 // limit is measured at the editor's scale.

@@ -22,27 +22,9 @@ namespace {
 const QString kLatinFace = QStringLiteral("DejaVu Serif Condensed");
 constexpr COLORREF kBlue = 0xFF0000;
 
-// How blue a pixel is: the text's colour, which nothing else of the view has
-// (the editor's frame is red).
-int Blueness(QRgb c) { return std::max(0, qBlue(c) - std::max(qRed(c), qGreen(c))); }
-
-struct Ink {
-  QRect box;        // of the clearly blue pixels
-  long long total;  // blueness summed
-};
-
-Ink InkOf(const QImage& img, const QRect& area) {
-  Ink ink{QRect(), 0};
-  int l = INT_MAX, t = INT_MAX, r = -1, b = -1;
-  for (int y = area.top(); y <= area.bottom(); ++y)
-    for (int x = area.left(); x <= area.right(); ++x) {
-      const int blue = Blueness(img.pixel(x, y));
-      ink.total += blue;
-      if (blue > 100) l = std::min(l, x), r = std::max(r, x), t = std::min(t, y), b = std::max(b, y);
-    }
-  if (r >= 0) ink.box = QRect(QPoint(l, t), QPoint(r, b));
-  return ink;
-}
+using ac::test::BlueInk;
+using ac::test::Blueness;
+using ac::test::Ink;
 
 // The share of the page's ink the editor's picture misses or adds, at the
 // best shift of at most reach pixels either way.
@@ -116,7 +98,7 @@ TEST_F(InPlaceText, AMixedTextStandsInTheEditorWhereThePageDrawsIt) {
     const QPoint a = Screen(rt.left, rt.top), b = Screen(rt.right, rt.bottom);
     // The box and some room around it: ink the page draws there must not be cut.
     const QRect area = QRect(a, b).adjusted(-12, -12, 12, 12).intersected(page.rect());
-    const Ink pageInk = InkOf(page, area);
+    const Ink pageInk = BlueInk(page, area);
     ASSERT_FALSE(pageInk.box.isNull()) << "the page draws the text";
 
     // Opened as a customer does: a click selects the text, the next opens it.
@@ -126,7 +108,7 @@ TEST_F(InPlaceText, AMixedTextStandsInTheEditorWhereThePageDrawsIt) {
     ASSERT_TRUE(m_view->IsTextEditorVisible()) << "the in-place editor opened";
     CRichEditCtrlExWnd* editor = m_view->TextEditor().Control();
     const QImage shown = Shot();
-    const Ink shownInk = InkOf(shown, area);
+    const Ink shownInk = BlueInk(shown, area);
     EXPECT_LE(std::abs(shownInk.box.left() - pageInk.box.left()), 1) << Describe(shownInk.box) << Describe(pageInk.box);
     EXPECT_LE(std::abs(shownInk.box.top() - pageInk.box.top()), 1) << Describe(shownInk.box) << Describe(pageInk.box);
     EXPECT_LE(std::abs(shownInk.box.right() - pageInk.box.right()), 1) << Describe(shownInk.box) << Describe(pageInk.box);
@@ -143,7 +125,7 @@ TEST_F(InPlaceText, AMixedTextStandsInTheEditorWhereThePageDrawsIt) {
     const QImage typed = Shot();
     const QRect before = shownInk.box.adjusted(-1, -1, -4, 1);
     EXPECT_LT(InkMismatch(shown, typed, before, 0), 0.05) << "the text moved while typing";
-    EXPECT_EQ(InkOf(typed, before).box.top(), InkOf(shown, before).box.top()) << "the tops scrolled away";
+    EXPECT_EQ(BlueInk(typed, before).box.top(), BlueInk(shown, before).box.top()) << "the tops scrolled away";
     QTest::keyClick(editor, Qt::Key_Escape);
     ASSERT_FALSE(m_view->IsTextEditorVisible());
   }

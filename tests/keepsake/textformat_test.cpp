@@ -3,7 +3,11 @@
 // editor over it, show that text's face, size, colour, effects, shadow and
 // alignment in the panel's controls, also for a text of a work opened again;
 // and a text added next takes what the panel shows, also after a face picked
-// in the in-place editor and the step undone.
+// in the in-place editor and the step undone. A face typed into the font box
+// as a keyboard sends it is the selected text's face. A text grown in the
+// in-place editor stands, once the editor ends, where the editor showed it,
+// also in the work saved and opened again.
+#include "editor/FontCatalogue.h"
 #include "keepsake/InPlaceTextEditor.h"
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/MainFrame.h"
@@ -15,6 +19,7 @@
 #include "panels/TextPanel.h"
 #include "panels/TextPanelCore.h"
 #include "tests/keepsake/MainWindowFixture.h"
+#include "tests/support/GuiTest.h"
 #include "tests/support/SessionSetUp.h"
 #include "tests/support/TestSupport.h"
 #include "ui/richedit/RichEditWnd.h"
@@ -27,6 +32,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -76,6 +82,16 @@ protected:
   void FollowOpenedWork() {
     Answers().open.replaceParams = [](const ST_DEFAULT_PARAM& read, ST_DEFAULT_PARAM& into) { into = read; };
     Answers().open.afterParams = [](ST_DEFAULT_PARAM&) {};
+  }
+  // The work saved as name and opened again in a new window.
+  void SaveAndOpenAgain(const QString& name) {
+    m_prompter.QueueFiles({m_dest.File(name)});
+    ASSERT_EQ(m_view->Session().SaveUserData(), 1);
+    m_frame.reset();
+    OpenSmallBookFrame();
+    ASSERT_NO_FATAL_FAILURE(FollowOpenedWork());
+    Answers().open.chooseFile = [this, name](const QString&) { return m_dest.File(name); };
+    ASSERT_EQ(m_view->Session().LoadXML(), 1);
   }
   void ShowSpread() {
     ASSERT_EQ(Editor().Pages().size(), 2u);
@@ -160,11 +176,11 @@ protected:
     QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, Middle(t));
     QApplication::processEvents();
   }
-  // As the window system gives a double-click: press, release, double-click, release.
+  // A double-click as the window system gives it: press, release, press, release
+  // through the window, each to the widget under the pointer then (the
+  // second to the in-place editor where the first opened it).
   void DoubleClickText(const CTextObj* t) {
-    QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, Middle(t));
-    QTest::mouseDClick(m_view, Qt::LeftButton, Qt::NoModifier, Middle(t));
-    QTest::mouseRelease(m_view, Qt::LeftButton, Qt::NoModifier, Middle(t));
+    QTest::mouseDClick(m_frame->windowHandle(), Qt::LeftButton, Qt::NoModifier, m_view->mapTo(m_frame.get(), Middle(t)));
     QApplication::processEvents();
   }
   // Two texts of the page formatted apart, the second below the first; the
@@ -241,13 +257,7 @@ TEST_F(TextFormatShown, ATextOfAWorkOpenedAgainShowsItsFormat) {
   CSubViewTextEdit* panel = Panel();
   ASSERT_TRUE(panel);
   ASSERT_NO_FATAL_FAILURE(AddTwoTexts(panel));
-  m_prompter.QueueFiles({m_dest.File("Format.wqk")});
-  ASSERT_EQ(m_view->Session().SaveUserData(), 1);
-  m_frame.reset();
-  OpenSmallBookFrame();
-  ASSERT_NO_FATAL_FAILURE(FollowOpenedWork());
-  Answers().open.chooseFile = [this](const QString&) { return m_dest.File("Format.wqk"); };
-  ASSERT_EQ(m_view->Session().LoadXML(), 1);
+  ASSERT_NO_FATAL_FAILURE(SaveAndOpenAgain(QStringLiteral("Format.wqk")));
   ASSERT_NO_FATAL_FAILURE(ShowSpread());
   ASSERT_EQ(Page()->m_TextObjList.size(), 2u);
   panel = Panel();
@@ -292,4 +302,148 @@ TEST_F(TextFormatShown, ATextAddedAfterAPickAndUndoTakesTheFaceShown) {
   CTextObj* added = AddFromPanel(panel, QStringLiteral("CCC"));
   ASSERT_TRUE(added);
   EXPECT_EQ(FaceOfAll(added->m_strRTF), shown);
+}
+
+// A face typed into the font box as a keyboard sends it (a click into the
+// box, Ctrl+A, the name, Return: each key through the window to the focused
+// box) becomes the selected text's face: a face the box completes from the
+// first letter on, and a vertical 「@」 face, as the panel's hint asks.
+TEST_F(TextFormatShown, AFaceTypedIntoTheFontBoxIsTaken) {
+  CSubViewTextEdit* panel = Panel();
+  ASSERT_TRUE(panel);
+  CTextObj* text = AddFromPanel(panel, QString::fromUtf8("京都 Kyoto"));
+  ASSERT_TRUE(text);
+  m_frame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame.get()));
+  QWindow* window = m_frame->windowHandle();
+  ASSERT_TRUE(window);
+  CGroupComboBox* box = panel->FontCombo();
+  for (const QString& face : {QStringLiteral("DejaVu Sans"), QLatin1Char('@') + ac::DefaultTextFace()}) {
+    SCOPED_TRACE(face.toStdString());
+    ASSERT_GE(RowOf(panel, face), 0) << "not in the font box";
+    ASSERT_NE(FaceOfAll(text->m_strRTF), face);
+    QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
+    ASSERT_TRUE(box->lineEdit()->hasFocus());
+    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+    for (const QChar c : face) QTest::keyClick(window, c.toLatin1());
+    EXPECT_EQ(box->lineEdit()->text(), face) << "the box reads what was typed";
+    QTest::keyClick(window, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(box->currentText(), face);
+    EXPECT_EQ(FaceOfAll(text->m_strRTF), face) << "the text keeps its face";
+  }
+}
+
+// A text added from the panel (at the safe area's corner), aligned, opened
+// with a double-click and grown by typing stands, once the editor ends (Esc,
+// a click elsewhere on the page, the window's own end of editing), where the
+// editor showed it: its letters' ink within a pixel, none cut or faded. The
+// end is one step that undo takes back whole. The work saved and opened
+// again shows each where the editor did.
+TEST_F(TextFormatShown, ATextGrownInPlaceStandsWhereTheEditorShowedIt) {
+  enum End { kEsc, kClickElsewhere, kWindowEnds };
+  struct Case {
+    const char* name;
+    int alignButton;
+    End end;
+  };
+  const Case cases[] = {
+      {"centred, Esc", ac::kTextAlignCentre, kEsc},
+      {"centred, a click elsewhere", ac::kTextAlignCentre, kClickElsewhere},
+      {"centred, the window ends it", ac::kTextAlignCentre, kWindowEnds},
+      {"left, Esc", ac::kTextAlignLeft, kEsc},
+      {"right, a click elsewhere", ac::kTextAlignRight, kClickElsewhere},
+  };
+  CSubViewTextEdit* panel = Panel();
+  ASSERT_TRUE(panel);
+  // The page as drawn, nothing selected; the ink of the blue text on it.
+  const auto inkOnPage = [this] {
+    m_view->repaint();
+    QApplication::processEvents();
+    const QImage shot = ac::test::GrabWidget(m_view);
+    const RECT& f = Editor().Frame();
+    const float z = Editor().GetZoom();
+    return ac::test::BlueInk(shot, QRect(f.left, f.top, int(f.Width() * z), int(f.Height() * z)));
+  };
+  const auto describe = [](const QRect& r) {
+    return "(" + std::to_string(r.left()) + "," + std::to_string(r.top()) + " " + std::to_string(r.width()) + "x" +
+           std::to_string(r.height()) + ")";
+  };
+  const auto expectSameInk = [&](const ac::test::Ink& seen, const ac::test::Ink& now, const char* when) {
+    ASSERT_FALSE(now.box.isNull()) << when << ": the text is gone or faded";
+    EXPECT_LE(std::abs(now.box.left() - seen.box.left()), 1) << when << describe(now.box) << " in the editor " << describe(seen.box);
+    EXPECT_LE(std::abs(now.box.right() - seen.box.right()), 1) << when << describe(now.box) << " in the editor " << describe(seen.box);
+    EXPECT_LE(std::abs(now.box.top() - seen.box.top()), 1) << when << describe(now.box) << " in the editor " << describe(seen.box);
+    EXPECT_LE(std::abs(now.box.bottom() - seen.box.bottom()), 1) << when << describe(now.box) << " in the editor " << describe(seen.box);
+    EXPECT_GT(double(now.total), 0.9 * double(seen.total)) << when << ": letters cut or faded";
+  };
+  std::vector<ac::test::Ink> seen;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    // each text on a spread of its own
+    if (i > 0) {
+      auto page = Editor().NewPage();
+      page->m_PageType = PAGETYPE_SPREAD;
+      Editor().PutPage(Editor().Pages().size(), std::move(page));
+    }
+    if (CCartItem* page = Editor().Pages()[i + 1].get(); page != Page()) ASSERT_EQ(Editor().OnUserSelectPage(page), 0);
+    m_view->Session().FitPageToCanvas();
+    QApplication::processEvents();
+    CTextObj* text = AddFromPanel(panel, QStringLiteral("Kyoto"));
+    ASSERT_TRUE(text);
+    ASSERT_NO_FATAL_FAILURE(FormatSelected(panel, Format{QStringLiteral("DejaVu Sans"), 36, QStringLiteral("#0000FF"),
+                                                         false, false, false, false, c.alignButton}));
+    const RECT before = text->m_rtText;
+    const QString beforeRtf = text->m_strRTF;
+    const size_t steps = Editor().UndoLists().UndoActions().size();
+
+    DoubleClickText(text);
+    ASSERT_TRUE(m_view->IsTextEditorVisible());
+    CRichEditCtrlExWnd* editor = m_view->TextEditor().Control();
+    const int opened = editor->width();
+    QTest::keyClick(editor, Qt::Key_End);
+    QTest::keyClicks(editor, QStringLiteral(" 2026 summer"));
+    ASSERT_GT(editor->width(), opened + 80) << "the editor grew";
+    seen.push_back(inkOnPage());
+    ASSERT_FALSE(seen.back().box.isNull());
+    switch (c.end) {
+      case kEsc: QTest::keyClick(editor, Qt::Key_Escape); break;
+      case kClickElsewhere: {
+        const RECT& f = Editor().Frame();
+        const float z = Editor().GetZoom();
+        QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier,
+                          QPoint(f.left + int(f.Width() * z * 0.75f), f.top + int(f.Height() * z * 0.75f)));
+        break;
+      }
+      case kWindowEnds: m_view->EndTextEdit(); break;
+    }
+    QApplication::processEvents();
+    ASSERT_FALSE(m_view->IsTextEditorVisible());
+    ASSERT_EQ(Editor().EditCartItem()->m_TextObjList.size(), 1u) << "the end only ends the editing";
+    Editor().ReleaseSelect();
+    Editor().SetHoverObject(nullptr);
+    expectSameInk(seen.back(), inkOnPage(), "ended");
+    ac::test::GrabToPng(m_view, ac::test::ShotsFolder(), QStringLiteral("grown_in_place_%1").arg(i));
+    // One step: undo brings back the text as it stood before the edit, redo the grown one.
+    ASSERT_EQ(Editor().UndoLists().UndoActions().size(), steps + 1);
+    const RECT grown = text->m_rtText;
+    Editor().Undo();
+    EXPECT_EQ(text->m_rtText, before);
+    EXPECT_EQ(text->m_strRTF, beforeRtf);
+    Editor().Redo();
+    EXPECT_EQ(text->m_rtText, grown);
+  }
+
+  ASSERT_NO_FATAL_FAILURE(SaveAndOpenAgain(QStringLiteral("Grown.wqk")));
+  ASSERT_EQ(Editor().Pages().size(), std::size(cases) + 1);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    if (CCartItem* page = Editor().Pages()[i + 1].get(); page != Page()) ASSERT_EQ(Editor().OnUserSelectPage(page), 0);
+    m_view->Session().FitPageToCanvas();
+    QApplication::processEvents();
+    Editor().ReleaseSelect();
+    Editor().SetHoverObject(nullptr);
+    expectSameInk(seen[i], inkOnPage(), "opened again");
+  }
 }

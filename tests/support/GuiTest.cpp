@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QWidget>
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <map>
 
@@ -55,6 +56,22 @@ QRgb DominantColour(const QImage& image0, const QRect& area) {
     for (int x = r.left(); x <= r.right(); ++x) ++counts[image.pixel(x, y)];
   if (counts.empty()) return 0;
   return std::max_element(counts.begin(), counts.end(), [](auto& l, auto& r2) { return l.second < r2.second; })->first;
+}
+
+int Blueness(QRgb c) { return std::max(0, qBlue(c) - std::max(qRed(c), qGreen(c))); }
+
+Ink BlueInk(const QImage& image, const QRect& area) {
+  Ink ink;
+  const QRect r = area.intersected(image.rect());
+  int l = INT_MAX, t = INT_MAX, right = -1, b = -1;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x) {
+      const int blue = Blueness(image.pixel(x, y));
+      ink.total += blue;
+      if (blue > 100) l = std::min(l, x), right = std::max(right, x), t = std::min(t, y), b = std::max(b, y);
+    }
+  if (right >= 0) ink.box = QRect(QPoint(l, t), QPoint(right, b));
+  return ink;
 }
 
 }  // namespace ac::test

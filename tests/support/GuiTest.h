@@ -28,4 +28,15 @@ bool SameColour(QRgb a, QRgb b, int tolerance);
 // colour in red, green and blue (alpha not looked at).
 int PixelsNear(const QImage& image, const QRect& area, QRgb colour, int tolerance);
 
+// How blue a pixel is: blue above the larger of red and green (a text drawn
+// in pure blue, which nothing else of the edit screen has; the in-place
+// editor's frame is red).
+int Blueness(QRgb c);
+// The blue ink in a rectangle of the image.
+struct Ink {
+  QRect box;             // of the clearly blue pixels; null when none
+  long long total = 0;   // blueness summed
+};
+Ink BlueInk(const QImage& image, const QRect& area);
+
 }  // namespace ac::test
