@@ -245,8 +245,9 @@ struct ChildUsage {
 // Runs this program (self) again with args as a process of its own, reads
 // what it prints and waits for it; a child that fails or does not tell its
 // peak ends the benchmark. With cpu given (>= 0) the child and all its
-// threads run on that core alone.
-inline ChildUsage RunChildProcess(const QString& self, const QStringList& args, int cpu = -1) {
+// threads run on that core alone; with said, what it printed is kept there.
+inline ChildUsage RunChildProcess(const QString& self, const QStringList& args, int cpu = -1,
+                                  QByteArray* said = nullptr) {
   int out[2];
   if (::pipe(out) != 0) {
     std::fprintf(stderr, "no pipe for a child\n");
@@ -272,11 +273,11 @@ inline ChildUsage RunChildProcess(const QString& self, const QStringList& args, 
     _exit(127);
   }
   ::close(out[1]);
-  QByteArray said;
+  QByteArray printed;
   char buffer[256];
   for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) != 0;) {
     if (n > 0)
-      said.append(buffer, qsizetype(n));
+      printed.append(buffer, qsizetype(n));
     else if (errno != EINTR)
       break;
   }
@@ -284,8 +285,9 @@ inline ChildUsage RunChildProcess(const QString& self, const QStringList& args, 
   int status = 0;
   rusage ru{};
   const bool ended = pid > 0 && wait4(pid, &status, 0, &ru) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  const qsizetype at = said.lastIndexOf("peak ");
-  const long peakKb = at >= 0 ? said.mid(at + 5).trimmed().toLong() : 0;
+  const qsizetype at = printed.lastIndexOf("peak ");
+  const long peakKb = at >= 0 ? printed.mid(at + 5).trimmed().toLong() : 0;
+  if (said) *said = printed;
   if (!ended || peakKb <= 0) {
     std::fprintf(stderr, "a child failed: %s\n", qPrintable(args.join(u' ')));
     std::exit(1);

@@ -11,17 +11,11 @@
 // on all cores. The first round of each side is reported apart; the medians
 // of the later rounds count. Prints the ratio and the goals last.
 //   editor_window_bench [rounds]     default 5 rounds after the first
+#include "bench/MainWindowBench.h"
 #include "bench/SavedAlbum.h"
-#include "keepsake/KeepsakeEditView.h"
-#include "keepsake/KeepsakeView.h"
-#include "keepsake/MainFrame.h"
-#include "keepsake/shell/StartupChain.h"
 #include "tests/support/AnsweringWorkHost.h"
 #include "services/core/DataPath.h"
 #include "services/core/WorkerPool.h"
-#include "services/net/Connectivity.h"
-#include "platform/System.h"
-#include "tests/support/SessionSetUp.h"
 
 #include <QApplication>
 #include <QDir>
@@ -43,18 +37,6 @@ constexpr double kFirstPageGoal = 2.0;  // seconds
 constexpr double kAllGoal = 2.0;        // times the reference
 constexpr int kTimeoutMs = 300000;
 
-// Counts the paints of the editor view.
-class PaintWatch : public QObject {
-public:
-  int paints = 0;
-
-protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++paints;
-    return QObject::eventFilter(watched, event);
-  }
-};
-
 struct Times {
   double firstPage = -1;
   double all = -1;
@@ -69,12 +51,6 @@ int main(int argc, char** argv) {
   const QString base = home.Path();
   QApplication app(argc, argv);
   const int rounds = home.Rounds();
-  // offline: no catalogue or price list is asked for
-  ac::SetSystemConnectionQuery([](unsigned* flags) {
-    *flags = 0x20;
-    return true;
-  });
-  ac::ResetConnectivityState();
 
   const QString work = GetDataPath(2);
   std::printf("platform %s; the album: %d photos of 12 MP (made once in the build folder), saved...\n",
@@ -87,27 +63,16 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  ac::StartupState state;
-  state.run.m_dwRunType = ac::kRunStandAlone;
-  CMainFrame frame(&state);
-  frame.StopStartupTimer();
-  frame.resize(1280, 800);
-  frame.show();
-  QApplication::processEvents();
-  CKeepsakeView* outer = frame.KeepsakeView();
-  CKeepsakeEditView* view = outer->EditView();
-  ST_DEFAULT_PARAM param = outer->Params();
-  ac::bench::SetAlbumParams(param);
-  ac::test::SetUpRun(view->Session(), param,
-                     ac::BookSize{kAlbumBookWidth, kAlbumBookHeight, kAlbumBookWidth, kAlbumBookHeight}, &state.guide,
-                     ac::kRunStandAlone);
-  view->FollowBook();
+  ac::bench::MainWindowBench window;
+  CKeepsakeEditView* view = window.View();
+  window.StandBook(ac::bench::SetAlbumParams,
+                   ac::BookSize{kAlbumBookWidth, kAlbumBookHeight, kAlbumBookWidth, kAlbumBookHeight});
   ac::test::AnsweringWorkHost answers(view->WorkHost());
   answers.open.replaceParams = [](const ST_DEFAULT_PARAM& read, ST_DEFAULT_PARAM& into) { into = read; };
   answers.open.afterParams = [](ST_DEFAULT_PARAM&) {};
   answers.open.chooseFile = [&](const QString&) { return album->archive; };
   view->Session().SetWorkHost(&answers);
-  PaintWatch watch;
+  ac::bench::PaintWatch watch;
   view->installEventFilter(&watch);
 
   // The size the window shows a frame of the first spread at.
@@ -175,7 +140,6 @@ int main(int argc, char** argv) {
   });
   view->Session().ClearAlbum();
   QDir(work).removeRecursively();
-  ac::SetSystemConnectionQuery(nullptr);
   if (!ok || medians[0] <= 0 || medians[1] <= 0) {
     std::fprintf(stderr, "a round failed\n");
     home.PrintMessages();

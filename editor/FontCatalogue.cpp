@@ -280,8 +280,14 @@ FontResources::~FontResources() {
   for (const QString& path : m_Registered) UnregisterFontFile(path);
 }
 
+QString FontFacesMemoryFile() {
+  const QString folder = GetDataPath(kXmlFolder);
+  return folder.isEmpty() ? QString() : folder + QStringLiteral("/FontFaces.cache");
+}
+
 bool FontResources::Register(ST_FONT_INFO* font, const QString& path) {
-  const QString family = RegisterFontFile(path, FixedToString(font->szFaceName), FixedToString(font->szFaceNameEng));
+  const QString family =
+      RegisterFontFile(path, FixedToString(font->szFaceName), FixedToString(font->szFaceNameEng), FontFacesMemoryFile());
   if (family.isEmpty()) {
     AC_LOG("AddFontResourceEx Failed : %s", path);
     return false;

@@ -117,6 +117,11 @@ private:
   bool Register(ST_FONT_INFO* font, const QString& path);
 };
 
+// The file in the Xml folder (a cache) where the registrations of service
+// fonts are remembered between runs (ac::RegisterFontFile's faceMemory), so
+// that the first book does not tell each file's face again.
+QString FontFacesMemoryFile();
+
 // Reads and writes RecentlyUsedFonts.xml in the Xml folder.
 FontInfoList LoadRecentlyUsedFonts();
 bool SaveRecentlyUsedFonts(const std::vector<ST_FONT_INFO*>& list);

@@ -1,11 +1,22 @@
 #include "platform/Fonts.h"
 
+#include "platform/AtomicFile.h"
+#include "platform/Log.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
 #include <QHash>
 #include <QRawFont>
+#include <QSet>
 #include <QStringList>
+#include <QUrl>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 
 namespace ac {
@@ -116,19 +127,51 @@ void JoinFace(const QString& faceName, const FontFace& face) {
   g_missing.clear();
 }
 
+// The families of the font database, case-folded; taken again when their
+// number changes (a font added or taken back).
+QSet<QString> g_families;
+qsizetype g_familyCount = -1;
+
+bool IsFamilyOfThisMachine(const QString& face) {
+  const QStringList families = QFontDatabase::families();
+  std::unique_lock lock(g_lock);
+  if (families.size() != g_familyCount) {
+    g_families.clear();
+    for (const QString& f : families) g_families.insert(Fold(f));
+    g_familyCount = families.size();
+  }
+  return g_families.contains(Fold(face));
+}
+
+// What the last registration of a file decided, remembered between runs
+// (RegisterFontFile's faceMemory): the file's size and time, the catalogue's
+// names, the face, and the names joined to it.
+struct RememberedFace {
+  qint64 size = -1;
+  qint64 time = 0;
+  QString local, english;
+  FontFace face;
+  QStringList joined;
+  bool operator==(const RememberedFace&) const = default;
+};
+
 // A name that already draws a face of this machine: an installed family (or
 // one of its other names), a Windows face drawn by a stand-in. A service font
 // listed under such a name is not joined to it: every text in the installed
 // face would be drawn in the service file's face, from the first book on.
-// Names a registration joined answer to the latest one.
-bool NamesAnotherFace(const QString& name) {
+// Names a registration joined answer to the latest one. A name the file's
+// last registration joined is taken as it was while no family of this
+// machine has the name (the font database's answer for other names goes
+// through the system's font aliases, a much slower question).
+bool NamesAnotherFace(const QString& name, const RememberedFace* remembered) {
   const QString face = StripVertical(name);
   {
     std::shared_lock lock(g_lock);
     if (g_alias.contains(Fold(face))) return false;
   }
-  return FindWindowsFace(face) || FindLatinFace(face) || !QFont::substitutes(face).isEmpty() ||
-         QFontDatabase::hasFamily(face);
+  if (FindWindowsFace(face) || FindLatinFace(face) || !QFont::substitutes(face).isEmpty()) return true;
+  if (remembered && remembered->joined.contains(name)) return IsFamilyOfThisMachine(face);
+  return QFontDatabase::hasFamily(face);
 }
 
 // The face of the font database that is the registered file's own. Qt lists
@@ -138,9 +181,12 @@ bool NamesAnotherFace(const QString& name) {
 // is the first family whose regular face is the file, else the first family
 // and style name that reach the file (the families the catalogue's names name
 // first); a face is the file when its header table, dated and summed, is the
-// file's.
+// file's. Every candidate asks for a font engine: a family whose only face
+// is the file needs none.
 FontFace FaceOfFile(const QString& path, QStringList families, const QString& localName,
                     const QString& englishName) {
+  // A family of one face, the file's: Qt gives the file for the family.
+  if (families.size() == 1 && QFontDatabase::styles(families.first()).size() <= 1) return {families.first(), QString()};
   for (const QString& name : {localName, englishName}) {
     const QString face = StripVertical(name);
     for (qsizetype i = 0; i < families.size(); ++i)
@@ -167,15 +213,132 @@ FontFace FaceOfFile(const QString& path, QStringList families, const QString& lo
   return {families.first(), file.styleName()};
 }
 
+// The remembered registrations, read from their file at the first
+// registration that names it and written again (soon, once for a batch of
+// registrations) when one changed. The file is a cache: a line that is not
+// whole (its sum does not match) is ignored, and a remembered face is taken
+// only while it is a face of the file's own families.
+std::mutex g_memoryLock;
+QString g_memoryFile;
+QHash<QString, RememberedFace> g_remembered;  // by font file path
+bool g_memoryWritePending = false;
+
+constexpr char kMemoryHeader[] = "albumcraft font faces 1";
+
+QByteArray LineSum(const QByteArray& fields) {
+  return QCryptographicHash::hash(fields, QCryptographicHash::Sha256).toHex().left(16);
+}
+
+QByteArray Field(const QString& s) { return QUrl::toPercentEncoding(s); }
+QString Unfield(const QByteArray& b) { return QUrl::fromPercentEncoding(b); }
+
+QByteArray MemoryText() {
+  QByteArray text = QByteArray(kMemoryHeader) + '\n';
+  for (auto it = g_remembered.cbegin(); it != g_remembered.cend(); ++it) {
+    const RememberedFace& r = *it;
+    QByteArrayList joined;
+    for (const QString& name : r.joined) joined << Field(name);
+    const QByteArray fields = QByteArrayList{Field(it.key()), QByteArray::number(r.size), QByteArray::number(r.time),
+                                             Field(r.local), Field(r.english), Field(r.face.family), Field(r.face.style),
+                                             joined.join(',')}
+                                  .join('\t');
+    text += fields + '\t' + LineSum(fields) + '\n';
+  }
+  return text;
+}
+
+void ReadMemory(const QString& file) {
+  g_remembered.clear();
+  g_memoryFile = file;
+  QFile in(file);
+  // A memory far larger than any run writes (a line a font) is not one.
+  constexpr qint64 kLargestMemory = 8 << 20;
+  if (!in.open(QIODevice::ReadOnly) || in.size() > kLargestMemory) return;
+  const QByteArrayList lines = in.readAll().split('\n');
+  if (lines.isEmpty() || lines.first() != kMemoryHeader) return;
+  for (qsizetype i = 1; i < lines.size(); ++i) {
+    const QByteArray& line = lines[i];
+    const qsizetype cut = line.lastIndexOf('\t');
+    if (cut < 0 || LineSum(line.left(cut)) != line.mid(cut + 1)) continue;
+    const QByteArrayList f = line.left(cut).split('\t');
+    if (f.size() != 8) continue;
+    RememberedFace r;
+    bool sized = false, timed = false;
+    r.size = f[1].toLongLong(&sized);
+    r.time = f[2].toLongLong(&timed);
+    r.local = Unfield(f[3]);
+    r.english = Unfield(f[4]);
+    r.face = {Unfield(f[5]), Unfield(f[6])};
+    if (!f[7].isEmpty())
+      for (const QByteArray& name : f[7].split(',')) r.joined << Unfield(name);
+    if (sized && timed && !r.face.family.isEmpty()) g_remembered.insert(Unfield(f[0]), r);
+  }
+}
+
+void WriteMemory() {
+  QString file;
+  QByteArray text;
+  {
+    std::lock_guard lock(g_memoryLock);
+    g_memoryWritePending = false;
+    file = g_memoryFile;
+    text = MemoryText();
+  }
+  // Not kept is only slower: the next run matches the faces again.
+  QString reason;
+  if (!file.isEmpty() && !WriteFileAtomically(file, text, &reason, false))
+    AC_LOG("font faces not remembered: %s (%s)", file, reason);
+}
+
+// The file's last registration as remembered in the memory file, when the
+// file and the catalogue's names are as they were then.
+std::optional<RememberedFace> Recall(const QString& memory, const QString& path, const QFileInfo& info,
+                                     const QString& localName, const QString& englishName) {
+  std::lock_guard lock(g_memoryLock);
+  if (memory != g_memoryFile) ReadMemory(memory);
+  const auto it = g_remembered.constFind(path);
+  if (it == g_remembered.constEnd() || it->size != info.size() ||
+      it->time != info.lastModified().toMSecsSinceEpoch() || it->local != localName || it->english != englishName)
+    return std::nullopt;
+  return *it;
+}
+
+void Remember(const QString& path, const RememberedFace& r) {
+  {
+    std::lock_guard lock(g_memoryLock);
+    const auto it = g_remembered.constFind(path);
+    if (it != g_remembered.constEnd() && *it == r) return;
+    g_remembered.insert(path, r);
+    if (g_memoryWritePending) return;
+    g_memoryWritePending = true;
+  }
+  // The registrations of one fill are written together, once the event loop is free.
+  if (QCoreApplication* app = QCoreApplication::instance())
+    QMetaObject::invokeMethod(app, [] { WriteMemory(); }, Qt::QueuedConnection);
+  else
+    WriteMemory();
+}
+
+// Whether a remembered face is still a face of the file's families.
+bool StillAFaceOf(const FontFace& face, const QStringList& families) {
+  return families.contains(face.family) &&
+         (face.style.isEmpty() || QFontDatabase::styles(face.family).contains(face.style));
+}
+
 }  // namespace
 
 void RegisterFontAlias(const QString& faceName, const QString& family) { JoinFace(faceName, {family, QString()}); }
 
-QString RegisterFontFile(const QString& path, const QString& localName, const QString& englishName) {
+QString RegisterFontFile(const QString& path, const QString& localName, const QString& englishName,
+                         const QString& faceMemory) {
+  const QFileInfo info(path);
+  const std::optional<RememberedFace> remembered =
+      faceMemory.isEmpty() ? std::nullopt : Recall(faceMemory, path, info, localName, englishName);
   // Decided before the file is added: its own family names are then taken.
   QStringList names;
   for (const QString& name : {localName, englishName})
-    if (!name.isEmpty() && !names.contains(name) && !NamesAnotherFace(name)) names.append(name);
+    if (!name.isEmpty() && !names.contains(name) && !NamesAnotherFace(name, remembered ? &*remembered : nullptr))
+      names.append(name);
   const int id = QFontDatabase::addApplicationFont(path);
   if (id < 0) return {};
   const QStringList families = QFontDatabase::applicationFontFamilies(id);
@@ -183,7 +346,11 @@ QString RegisterFontFile(const QString& path, const QString& localName, const QS
     QFontDatabase::removeApplicationFont(id);
     return {};
   }
-  const FontFace face = FaceOfFile(path, families, localName, englishName);
+  const FontFace face = remembered && StillAFaceOf(remembered->face, families)
+                            ? remembered->face
+                            : FaceOfFile(path, families, localName, englishName);
+  if (!faceMemory.isEmpty())
+    Remember(path, {info.size(), info.lastModified().toMSecsSinceEpoch(), localName, englishName, face, names});
   for (const QString& name : names) JoinFace(name, face);
   std::unique_lock lock(g_lock);
   RegisteredFile& file = g_files[path];
@@ -217,6 +384,7 @@ void UnregisterFontFile(const QString& path) {
       g_pairOther.remove(file.pair[1]);
     }
     g_missing.clear();
+    g_familyCount = -1;
   }
   for (int id : file.ids) QFontDatabase::removeApplicationFont(id);
 }

@@ -39,7 +39,16 @@ void RegisterFontAlias(const QString& faceName, const QString& family);
 // A name that already draws a face of this machine (an installed family, a
 // Windows face) is not joined: registering a file never changes how another
 // face is drawn, and a text of that name keeps the installed face.
-QString RegisterFontFile(const QString& path, const QString& localName, const QString& englishName);
+// Telling a file's face among the faces of a larger family asks the font
+// engine for each candidate (milliseconds a file). With faceMemory (a file
+// of the caller's, a cache) the registration's outcome is remembered by the
+// font file's path, size and time and the names, and a later run's
+// registration of the unchanged file takes it from there; a damaged line is
+// ignored, and a remembered face that is no longer a face of the file's own
+// families, or a name joined then that is now an installed family, is
+// decided again. The memory is written once the event loop is free.
+QString RegisterFontFile(const QString& path, const QString& localName, const QString& englishName,
+                         const QString& faceMemory = QString());
 // Takes back what RegisterFontFile added for the file: the font and the names
 // joined to it. Texts that name the face are then drawn as before its
 // registration (the program's next run, until it registers the file again).

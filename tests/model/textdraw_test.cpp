@@ -8,12 +8,14 @@
 #include "services/core/StringTable.h"
 #include "tests/support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QPainter>
+#include <QUrl>
 #include <future>
 #include <gtest/gtest.h>
 
@@ -476,6 +478,62 @@ TEST(Fonts, AServiceFaceIsDrawnAsItsFileAndLeavesOtherFacesAsTheyAre) {
     EXPECT_TRUE(EngineText(sample, QStringLiteral("DejaVu Sans"), 10, true) == boldBefore) << "its bold face changed";
     ac::UnregisterFontFile(copy);
     EXPECT_TRUE(EngineText(sample, QStringLiteral("DejaVu Sans"), 10) == sansBefore);
+  }
+}
+
+// A registration's face is remembered in the caller's memory file (written
+// once the event loop is free) and taken from there by a later run; a
+// memory that is damaged (a line changed or cut, not the memory's text at
+// all) or that remembers the file as it was before it changed is not
+// trusted: the service face is drawn as its file all the same, and the
+// installed face as before.
+TEST(Fonts, ARememberedServiceFaceIsDrawnAsItsFileWhateverTheMemoryHolds) {
+  const QString dejavu = QStringLiteral("/usr/share/fonts/truetype/dejavu/");
+  if (!QFile::exists(dejavu + "DejaVuSans-ExtraLight.ttf") || !QFile::exists(dejavu + "DejaVuSerif.ttf"))
+    GTEST_SKIP() << "no DejaVu faces to serve";
+  const QString sample = QStringLiteral("Hamburg 2026");
+  const QString light = QString::fromUtf8("サービス細字");
+  const QImage sansBefore = EngineText(sample, QStringLiteral("DejaVu Sans"), 10);
+  ac::test::TempFolder dir;
+  const QString copy = dir.File(QStringLiteral("service.ttf"));
+  // Registered with the memory (as a run reads it first), drawn, taken back.
+  const auto registerAndDraw = [&](const QString& memory, const char* what) {
+    SCOPED_TRACE(what);
+    ASSERT_FALSE(ac::RegisterFontFile(copy, light, QStringLiteral("Service Light"), memory).isEmpty());
+    QCoreApplication::processEvents();
+    for (const QString& name : {light, QStringLiteral("Service Light")}) {
+      const QImage drawn = EngineText(sample, name, 10);
+      EXPECT_LT(Apart(drawn, FileText(copy, sample, drawn)), 0.03) << name.toStdString() << " is drawn as another face";
+    }
+    EXPECT_TRUE(EngineText(sample, QStringLiteral("DejaVu Sans"), 10) == sansBefore) << "the installed face changed";
+    ac::UnregisterFontFile(copy);
+  };
+  // A file of another face remembered, then put in place of it.
+  const QString memory = dir.File(QStringLiteral("faces.cache"));
+  ASSERT_TRUE(QFile::copy(dejavu + "DejaVuSerif.ttf", copy));
+  ASSERT_FALSE(ac::RegisterFontFile(copy, light, QStringLiteral("Service Light"), memory).isEmpty());
+  QCoreApplication::processEvents();
+  ac::UnregisterFontFile(copy);
+  ASSERT_TRUE(QFile::remove(copy) && QFile::copy(dejavu + "DejaVuSans-ExtraLight.ttf", copy));
+  registerAndDraw(memory, "the file changed since it was remembered");
+
+  const QByteArray remembered = ac::test::ReadFile(memory);
+  ASSERT_TRUE(remembered.contains(QUrl::toPercentEncoding(copy))) << "the registration is remembered";
+  const qsizetype family = remembered.indexOf("DejaVu%20Sans");
+  ASSERT_GT(family, 0) << remembered.toStdString();
+  const struct {
+    const char* what;
+    QByteArray text;
+  } memories[] = {
+      {"remembered", remembered},
+      {"another face named", QByteArray(remembered).replace(family, 13, "DejaVu%20Serif")},
+      {"a line cut", remembered.left(family + 4)},
+      {"not the memory's text", QByteArray("\0\xff\tDejaVu Serif\n", 16)},
+  };
+  for (const auto& m : memories) {
+    const QString file = dir.File(QString::fromUtf8(m.what) + QStringLiteral(".cache"));
+    ASSERT_TRUE(ac::test::WriteFile(file, m.text));
+    registerAndDraw(file, m.what);
   }
 }
 

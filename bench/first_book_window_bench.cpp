@@ -1,0 +1,234 @@
+// The first book of a run with the service's fonts on disk, as a customer's
+// machine has them from earlier runs: 0, 20 and 200 font files in the
+// program's fonts folder, listed in the stored font catalogue (made from
+// Debian's DejaVu faces, bench/ServiceFonts.h). Each round is a fresh
+// process (the font database is the process's own): the program's main
+// window on a display (Xvfb, by scripts/bench.sh), a stand-alone start
+// without a service; timed from the book's start (このサイズで決定) until the
+// photo panel shows and the editor has painted the new book. The text
+// panel's font box is filled then, which registers every listed font on disk.
+// The reference, in the same run, is the same first book without service
+// fonts, with the same font files added to the font database with nothing
+// else (QFontDatabase::addApplicationFont): the least that registering them
+// can cost. Apart: the first book of a run that remembers no font's face
+// (the first run after the fonts came, before the face memory was written).
+//   first_book_window_bench [rounds] [--against OTHER]
+// With --against, OTHER (this bench built from another tree) runs the same
+// first books in alternating rounds and the ratios to it are printed too.
+#include "bench/BenchSupport.h"
+#include "bench/MainWindowBench.h"
+#include "bench/ServiceFonts.h"
+#include "editor/FontCatalogue.h"
+#include "panels/GroupComboBox.h"
+#include "panels/TextPanel.h"
+#include "platform/Fonts.h"
+#include "services/core/DataPath.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFontDatabase>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// The first book with 200 fonts against the reference: the catalogue's rows
+// in the font box and the registrations' own work come on top of the bare
+// additions; the registration that told no file's face (before each face
+// was drawn as its own file) stood at about 1.5.
+constexpr double kGoal = 1.5;
+constexpr int kTimeoutMs = 60000;
+const int kCounts[] = {0, 20, 200};
+
+// A child: the first book with the catalogue as the parent wrote it; with
+// bare > 0, no catalogue and that many font files added bare first.
+int RunChild(int argc, char** argv, int bare) {
+  ac::KeepFreedPictureMemory();  // as the program does at start
+  ac::ScriptedPrompter prompter;
+  ac::SetPrompter(&prompter);
+  QApplication app(argc, argv);
+  ac::InstallFontSubstitutions();
+  QDir(GetDataPath(2)).removeRecursively();
+  QDir(GetDataPath(3)).removeRecursively();
+  QStringList files;
+  if (bare > 0) {
+    const QDir fonts(GetDataPath(5));
+    for (const QString& f : fonts.entryList({QStringLiteral("*.ttf")}, QDir::Files, QDir::Name).mid(0, bare))
+      files << fonts.filePath(f);
+  }
+
+  ac::bench::MainWindowBench window;
+  CMainFrame& frame = window.Frame();
+  CKeepsakeView* outer = window.Outer();
+  CKeepsakeEditView* view = window.View();
+  // a 4x6 landscape book of 4 to 20 pages
+  window.StandBook(
+      [](ST_DEFAULT_PARAM& p) {
+        p.m_dwBookType = 0;
+        p.m_dwPageMin = 4;
+        p.m_dwPageMax = 20;
+      },
+      ac::BookSize{3600, 1200, 3600, 1200});
+  ac::bench::PaintWatch watch;
+  view->installEventFilter(&watch);
+  QApplication::processEvents();
+
+  const auto start = std::chrono::steady_clock::now();
+  for (const QString& f : files)
+    if (QFontDatabase::addApplicationFont(f) < 0) return 2;
+  if (outer->InitData(false) != 1) return 3;
+  frame.SwitchView(ac::kPanelPhotoSelect);
+  const int before = watch.paints;
+  QElapsedTimer waited;
+  waited.start();
+  while (watch.paints == before && waited.elapsed() < kTimeoutMs) QApplication::processEvents(QEventLoop::AllEvents, 5);
+  const double seconds = ac::bench::Seconds(start);
+  if (watch.paints == before) return 4;
+  auto* panel = dynamic_cast<CSubViewTextEdit*>(frame.ExistingSubView(CMainFrame::TextEdit));
+  const int registered = panel ? int(panel->FontCombo()->Resources().m_Registered.size()) : -1;
+  QApplication::processEvents();  // what the fill left for the event loop (the face memory)
+  ac::SetPrompter(nullptr);
+  std::printf("time %.6f\nregistered %d\npeak %ld\n", seconds, registered,
+              long(ac::bench::ResidentMb("VmHWM:") * 1024));
+  std::fflush(stdout);
+  return 0;
+}
+
+struct Run {
+  double seconds = -1;
+  double cpu = -1;
+};
+
+Run ParseRun(const ac::bench::ChildUsage& usage, const QByteArray& said, int registered) {
+  Run run;
+  const qsizetype t = said.indexOf("time ");
+  const qsizetype r = said.indexOf("registered ");
+  if (t < 0 || r < 0) return run;
+  const int got = said.mid(r + 11, said.indexOf('\n', r) - r - 11).toInt();
+  if (registered >= 0 && got != registered) {
+    std::fprintf(stderr, "%d service fonts registered of %d\n", got, registered);
+    return run;
+  }
+  run.seconds = said.mid(t + 5, said.indexOf('\n', t) - t - 5).toDouble();
+  run.cpu = usage.cpuSeconds;
+  return run;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 3 && std::strcmp(argv[1], "child") == 0) return RunChild(argc, argv, std::atoi(argv[2]));
+
+  QString against;
+  std::vector<char*> args{argv[0]};
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--against") == 0 && i + 1 < argc)
+      against = QString::fromLocal8Bit(argv[++i]);
+    else
+      args.push_back(argv[i]);
+  }
+  ac::bench::TempHome home("first-book-bench", int(args.size()), args.data(), 5);
+  if (!home.IsValid()) return 1;
+  QCoreApplication app(argc, argv);
+  const QString self = QCoreApplication::applicationFilePath();
+  const int rounds = home.Rounds();
+
+  std::printf("service fonts: made once in the build folder from the DejaVu faces...\n");
+  std::fflush(stdout);
+  const auto fonts = ac::bench::ServiceFonts(200);
+  if (!fonts) {
+    std::fprintf(stderr, "the service fonts could not be made (fonts-dejavu-core?)\n");
+    return 1;
+  }
+  const QString fontsFolder = GetDataPath(5), xmlFolder = GetDataPath(12);
+  if (!QDir().mkpath(fontsFolder) || !QDir().mkpath(xmlFolder)) return 1;
+  for (const ac::bench::ServiceFont& f : *fonts)
+    if (!QFile::link(f.file, QDir(fontsFolder).filePath(QFileInfo(f.file).fileName()))) return 1;
+  const QString catalogue = QDir(xmlFolder).filePath(QStringLiteral("Fonts.xml"));
+  const auto list = [&](int count) {
+    QFile::remove(catalogue);
+    if (count == 0) return true;
+    QFile out(catalogue);
+    const QByteArray xml = ac::bench::FontCatalogueXml({fonts->begin(), fonts->begin() + count});
+    return out.open(QIODevice::WriteOnly) && out.write(xml) == xml.size();
+  };
+  bool ok = true;
+  // One first book: ours (or OTHER's) with count fonts listed, or the reference.
+  const auto book = [&](const QString& program, int count, bool reference) {
+    if (!list(reference ? 0 : count)) {
+      ok = false;
+      return Run{};
+    }
+    QByteArray said;
+    const ac::bench::ChildUsage usage = ac::bench::RunChildProcess(
+        program, {QStringLiteral("child"), QString::number(reference ? count : 0)}, -1, &said);
+    const Run run = ParseRun(usage, said, reference ? 0 : count);
+    if (run.seconds < 0) ok = false;
+    return run;
+  };
+
+  // The first run after the fonts came: nothing remembered.
+  QFile::remove(ac::FontFacesMemoryFile());
+  const Run cold = book(self, 200, false);
+  const Run coldAgainst = against.isEmpty() ? Run{} : book(against, 200, false);
+  if (!ok) {
+    std::fprintf(stderr, "a first book failed\n");
+    return 1;
+  }
+  std::printf("the first run with 200 service fonts, no face remembered: %.3f s (CPU %.3f s)", cold.seconds, cold.cpu);
+  if (!against.isEmpty()) std::printf("; other: %.3f s (CPU %.3f s)", coldAgainst.seconds, coldAgainst.cpu);
+  std::printf("\n");
+  std::fflush(stdout);
+
+  std::vector<std::function<double()>> sides;
+  struct Side {
+    int count;
+    int kind;  // 0 ours, 1 reference, 2 other
+    std::vector<double> cpu;
+  };
+  std::vector<Side> meta;
+  for (int count : kCounts)
+    for (int kind = 0; kind < (against.isEmpty() ? 2 : 3); ++kind) meta.push_back({count, kind, {}});
+  for (Side& s : meta)
+    sides.push_back([&, side = &s] {
+      const Run run = book(side->kind == 2 ? against : self, side->count, side->kind == 1);
+      side->cpu.push_back(run.cpu);
+      return run.seconds;
+    });
+  const std::vector<double> medians = ac::bench::AlternatingMedians(rounds, sides);
+  if (!ok) {
+    std::fprintf(stderr, "a first book failed\n");
+    home.PrintMessages();
+    return 1;
+  }
+  std::printf("medians of %d rounds, a process each (wall time; CPU of the process):\n", rounds);
+  double ratio200 = -1, againstRatio200 = -1;
+  for (size_t i = 0; i < meta.size(); i += against.isEmpty() ? 2 : 3) {
+    const int count = meta[i].count;
+    std::printf("  %3d service fonts: ours %.3f s (CPU %.3f s), reference %.3f s (CPU %.3f s)", count, medians[i],
+                ac::bench::Median(meta[i].cpu), medians[i + 1], ac::bench::Median(meta[i + 1].cpu));
+    if (!against.isEmpty())
+      std::printf(", other %.3f s (CPU %.3f s)", medians[i + 2], ac::bench::Median(meta[i + 2].cpu));
+    std::printf("\n");
+    if (count == 200) {
+      ratio200 = medians[i] / medians[i + 1];
+      if (!against.isEmpty()) againstRatio200 = medians[i] / medians[i + 2];
+    }
+  }
+  for (size_t i = 0; i < meta.size(); i += against.isEmpty() ? 2 : 3)
+    if (meta[i].count != 200)
+      std::printf("ratio first book with %d service fonts / reference: %.2f\n", meta[i].count,
+                  medians[i] / medians[i + 1]);
+  if (!against.isEmpty()) {
+    for (size_t i = 0; i < meta.size(); i += 3)
+      std::printf("ratio first book with %d service fonts / other: %.2f\n", meta[i].count, medians[i] / medians[i + 2]);
+    std::printf("ratio first run without remembered faces / other: %.2f\n", cold.seconds / coldAgainst.seconds);
+    std::printf("ratio first book with 200 service fonts / other: %.2f (goal at most 1.0)\n", againstRatio200);
+  }
+  std::printf("ratio first book with 200 service fonts / reference: %.2f (goal at most %.2f)\n", ratio200, kGoal);
+  return 0;
+}
