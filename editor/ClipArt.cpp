@@ -4,10 +4,12 @@
 #include "model/page/DropAnchor.h"
 #include "model/page/ImageObj.h"
 #include "platform/Log.h"
+#include "platform/Prompter.h"
 #include "platform/SafePath.h"
 #include "services/catalog/BookGeometry.h"
 #include "services/catalog/ClipArtListFiles.h"
 #include "services/core/DataPath.h"
+#include "services/core/StringTable.h"
 
 #include <QDir>
 
@@ -22,7 +24,7 @@ constexpr int kClipArtsFolder = 4;  // GetDataPath index of the ClipArts folder
 
 int ClipArtEditing::CanAddClipart() const {
   if (!m_Editor.EditCartItem() || !m_Editor.DefaultParam()) return 249;
-  if (m_Editor.EditCartItem()->m_PageType == PAGETYPE_FRONT_COVER && m_Editor.CoverType() == kCoverLeather) return 435;
+  if (m_Editor.IsLockedCover(m_Editor.EditCartItem())) return 435;
   return 0;
 }
 
@@ -97,6 +99,10 @@ void ClipArtEditing::PickerClosed(bool qrPage, int category) {
 CImageObj* ClipArtEditing::OnUserAddClipArtImage(std::optional<QPoint> point, const QString& fileName,
                                                  std::uint32_t clipType, bool groupFirst) {
   if (!m_Editor.DefaultParam()) return nullptr;
+  if (m_Editor.IsLockedCover(m_Editor.EditCartItem())) {
+    if (groupFirst) ShowMessage(LoadFormatString(435), MB_OK | MB_TOPMOST);  // once a drop
+    return nullptr;
+  }
   POINT& drop = m_DropPoint;
   const RECT& f = m_Editor.Frame();
   if (point) {

@@ -33,7 +33,8 @@ public:
   void PickerClosed(bool qrPage, int category);
   // A stamp dropped at a view point (client pixels at the zoom; nullopt
   // continues at the drop point): the file is a name below the ClipArts
-  // folder. Returns the added object, or null (nothing changed, nothing marked).
+  // folder. Returns the added object, or null (nothing changed, nothing marked;
+  // a leather cover refused with text 435, told for the first of a drop).
   CImageObj* OnUserAddClipArtImage(std::optional<QPoint> point, const QString& fileName, std::uint32_t clipType,
                                    bool groupFirst);
   // Puts a stamp the view has prepared onto the page as one undo step (the

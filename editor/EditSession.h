@@ -139,6 +139,10 @@ public:
   // a copy moved by offset (page pixels). 1 when handled (editor/ObjectDrop).
   int DropObjectOnPage(CCartItem* target, bool copy);
   int CopyObjectInPage(QPoint offset);
+  // Files dropped from the desktop onto the editor at the client point: the
+  // frame under it takes the first (PhotoPlacer::DropFiles), and the photo
+  // panels follow the selection the drop leaves, as after a click.
+  void DropFiles(const QStringList& files, std::optional<POINT> clientPoint);
 
   // ---- the editor window's keys, right button and hand tool (EditSessionInput.cpp) -----------
   // A page shows: the editor's keys apply.

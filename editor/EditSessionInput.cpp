@@ -80,4 +80,11 @@ int EditSession::DropObjectOnPage(CCartItem* target, bool copy) { return ac::Dro
 
 int EditSession::CopyObjectInPage(QPoint offset) { return ac::CopyObjectInPage(m_Editor, offset); }
 
+void EditSession::DropFiles(const QStringList& files, std::optional<POINT> clientPoint) {
+  m_Placer.DropFiles(files, clientPoint);
+  // The drop selects the frame it lands on and fills it: the panels show that
+  // photo now, not the one they showed before.
+  UpdateFramePanel();
+}
+
 }  // namespace ac

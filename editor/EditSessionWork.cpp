@@ -95,6 +95,18 @@ void EditSession::BookStands() {
     if (!m_Thumbs[size_t(i)].isNull() && m_Thumbs[size_t(i)].size() != m_ThumbSize && !ThumbPending(page))
       SetThumbImage(page, i, false);
   }
+  // A leather cover drawn while opened work came in, before the window had
+  // the price list that names its material's picture (fetched as the book
+  // stands, above), was drawn blank: the picture is looked for again and
+  // the cover's cell drawn with it.
+  bool missed = false;
+  for (LeatherCache& cache : m_leather)
+    if (!cache.key.isEmpty() && cache.picture.isNull()) {
+      cache = {};
+      missed = true;
+    }
+  CCartItem* cover = m_Editor.Pages().empty() ? nullptr : m_Editor.Pages().front().get();
+  if (missed && m_Editor.IsLockedCover(cover)) SetThumbImage(cover, m_Editor.ThumbIndexOf(cover), false);
   UpdatePageInfo();
   UpdateUndoRedoButton(m_Editor.CanUndo(), m_Editor.CanRedo());
   EnableSaveButton(m_Editor.ModifyFlag() != 0);

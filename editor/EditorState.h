@@ -273,6 +273,12 @@ public:
   bool IsCancelRequested() const override { return m_bCompositionCancel.load(); }
 
   int CoverType() const override { return m_pBook ? int(m_pBook->params.m_dwCoverType) : 0; }
+  // The front cover of a leather book: its material is the cover, so it takes
+  // no photo, frame or pasted object (the frames its data holds stay for a
+  // change to another cover, never shown, filled or printed).
+  bool IsLockedCover(const CCartItem* page) const {
+    return page && page->m_PageType == PAGETYPE_FRONT_COVER && CoverType() == kCoverLeather;
+  }
   const IEditorView* ScreenView() const override { return this; }
   int BookType() const override { return m_pBook ? int(m_pBook->params.m_dwBookType) : 0; }
   // The page size of a page unit before its spine: the hard-cover size for

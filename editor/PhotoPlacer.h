@@ -31,6 +31,9 @@ public:
   virtual void AddPhoto(QPoint dropPoint, const CPhotoItem& item, bool several, bool firstPhoto, bool noPoint) = 0;
   // Fills the slot under the page point and the free slots after it.
   virtual void PhotoSelect(QPoint pagePoint, const std::vector<CIMAGE_INFO>& records) = 0;
+  // True when the current page takes no photo (the front cover of a leather
+  // book), after the customer has been told so, once for the whole drop.
+  virtual bool PageRefusesPhotos() = 0;
 };
 
 }  // namespace ac

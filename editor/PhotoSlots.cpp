@@ -96,14 +96,46 @@ int PhotoPlacer::CentreLine() const {
   return (m_editor.Frame().Width() - spine) / 2;
 }
 
+bool PhotoPlacer::TakesPhotos(const CCartItem* page) const {
+  return page && !(IsInsideCover(page) && m_editor.CoverType() != kCoverHard) && !m_editor.IsLockedCover(page);
+}
+
+std::vector<CImageObj*> PhotoPlacer::FreeFrames(const CCartItem& page, const CImageObj* drop) const {
+  if (m_editor.IsLockedCover(&page)) return {};
+  return SlotsInReadingOrder(page, CentreLine(), drop);
+}
+
+int PhotoPlacer::FreeFramesFrom(const CImageObj* drop) const {
+  const CCartItem* current = m_editor.EditCartItem();
+  int free = current ? int(FreeFrames(*current, drop).size()) : 0;
+  const int from = m_editor.IndexOf(current);
+  const auto& pages = m_editor.Pages();
+  for (std::size_t i = std::size_t(from + 1); from >= 0 && i < pages.size(); ++i) {
+    const CCartItem* p = pages[i].get();
+    if (!TakesPhotos(p)) continue;
+    for (const auto& obj : p->m_ImageObjList)
+      if (obj && IsSlot(*obj)) ++free;
+  }
+  return free;
+}
+
+bool PhotoPlacer::RefusedOnLockedCover() const {
+  if (!m_editor.IsLockedCover(m_editor.EditCartItem())) return false;
+  AC_LOG("%s", LoadFormatString(435));
+  ShowMessage(LoadFormatString(435), MB_OK | MB_TOPMOST);
+  return true;
+}
+
 int PhotoPlacer::GetEnableImageCnt(const CCartItem* page, const CImageObj* drop, int* frames) const {
   AC_LOG("CoverType : %d", m_editor.CoverType());
   if (page) {
+    // The frames of a leather cover take no photo: none is offered there.
+    const bool locked = m_editor.IsLockedCover(page);
     int photos = 0;
     for (const auto& obj : page->m_ImageObjList) {
       if (!obj) continue;
       if (IsSlot(*obj)) {
-        if (frames) ++*frames;
+        if (frames && !locked) ++*frames;
       } else {
         ++photos;
       }
@@ -111,16 +143,8 @@ int PhotoPlacer::GetEnableImageCnt(const CCartItem* page, const CImageObj* drop,
     return PagePhotoLimit(page) - photos;
   }
   const CCartItem* current = m_editor.EditCartItem();
-  int free = current ? int(SlotsInReadingOrder(*current, CentreLine(), drop).size()) : 0;
-  if (current && current->m_PageType == PAGETYPE_INSIDE_BACK) return free;
-  const int from = m_editor.IndexOf(current);
-  const auto& pages = m_editor.Pages();
-  for (std::size_t i = std::size_t(from + 1); from >= 0 && i < pages.size(); ++i) {
-    const CCartItem* p = pages[i].get();
-    if (!p || (IsInsideCover(p) && m_editor.CoverType() != kCoverHard)) continue;
-    for (const auto& obj : p->m_ImageObjList)
-      if (obj && IsSlot(*obj)) ++free;
-  }
+  if (current && current->m_PageType == PAGETYPE_INSIDE_BACK) return int(FreeFrames(*current, drop).size());
+  const int free = FreeFramesFrom(drop);
   if (m_editor.RunType() & kRunTypePcid) return free;
   const int pageMax = m_editor.DefaultParam() ? int(m_editor.DefaultParam()->m_dwPageMax) : 0;
   const int count = m_editor.GetPageCount();
@@ -130,17 +154,11 @@ int PhotoPlacer::GetEnableImageCnt(const CCartItem* page, const CImageObj* drop,
 void PhotoPlacer::FillFreeFrames(const std::vector<CIMAGE_INFO>& list, CImageObj* start) {
   if (!m_editor.DefaultParam() || list.empty()) return;
   const int coverType = m_editor.CoverType();
-  // 2. The free frames from the start frame on.
-  int free = 0;
+  // 2. The free frames from the start frame on (none on a leather cover,
+  // where a new leather book starts: its photos go to pages that print).
+  const int free = FreeFramesFrom(start);
   CCartItem* current = m_editor.EditCartItem();
-  if (current) free = int(SlotsInReadingOrder(*current, CentreLine(), start).size());
   const int from = m_editor.IndexOf(current);
-  for (std::size_t i = std::size_t(from + 1); from >= 0 && i < m_editor.Pages().size(); ++i) {
-    const CCartItem* p = m_editor.Pages()[i].get();
-    if (!p || (IsInsideCover(p) && coverType != kCoverHard)) continue;
-    for (const auto& obj : p->m_ImageObjList)
-      if (obj && IsSlot(*obj)) ++free;
-  }
   // 3.-5. Spreads for the photos that find no frame.
   bool noAdd = false;
   int added = 0;
@@ -266,7 +284,7 @@ void PhotoPlacer::SetImagePath(const std::vector<CIMAGE_INFO>& list, int startIn
   const int centre = CentreLine();
   for (std::size_t i = std::size_t(startIndex); i < pages.size(); ++i) {
     CCartItem* page = pages[i].get();
-    if (page && !(IsInsideCover(page) && m_editor.CoverType() != kCoverHard)) {
+    if (TakesPhotos(page)) {
       lastLooked = page;
       std::vector<CImageObj*> frames = SlotsInReadingOrder(*page, centre, drop);
       if (!frames.empty()) {
@@ -315,6 +333,10 @@ void PhotoPlacer::SetImagePath(const std::vector<CIMAGE_INFO>& list, int startIn
 
 void PhotoPlacer::AddImagePath(const std::vector<CIMAGE_INFO>& list) {
   if (!m_editor.DefaultParam()) return;
+  if (RefusedOnLockedCover()) {
+    for (const CIMAGE_INFO& info : list) DropUnplacedCopy(info);
+    return;
+  }
   AC_LOG("Called AddImagePath");
   const int C = int(list.size());
   if (C > 0) m_editor.ShowProgress(LoadFormatString(205), LoadFormatString(202), C);
@@ -414,10 +436,7 @@ void PhotoPlacer::AddFrame() {
     ShowMessage(LoadFormatString(249), MB_OK | MB_TOPMOST);
     return;
   }
-  if (m_editor.CoverType() == kCoverLeather && page->m_PageType == PAGETYPE_FRONT_COVER) {
-    ShowMessage(LoadFormatString(435), MB_OK | MB_TOPMOST);
-    return;
-  }
+  if (RefusedOnLockedCover()) return;
   m_editor.ReleaseSelect();
   const int limit = PagePhotoLimit(page);
   if (int(page->m_ImageObjList.size()) >= limit) {
@@ -464,10 +483,7 @@ int PhotoPlacer::AddPhoto(const POINT* clientPoint, const CPhotoItem& item, int 
     ShowMessage(LoadFormatString(249), MB_OK | MB_TOPMOST);
     return 0;
   }
-  if (m_editor.CoverType() == kCoverLeather && page->m_PageType == PAGETYPE_FRONT_COVER) {
-    ShowMessage(LoadFormatString(435), MB_OK | MB_TOPMOST);
-    return 0;
-  }
+  if (RefusedOnLockedCover()) return 0;
   const RECT& frame = m_editor.Frame();
   POINT mapped{};
   if (clientPoint) {
@@ -521,7 +537,7 @@ int PhotoPlacer::AddPhoto(const POINT* clientPoint, const CPhotoItem& item, int 
 
 CImageObj* PhotoPlacer::GetEmptyImageSlot(POINT pagePoint) const {
   const CCartItem* page = m_editor.EditCartItem();
-  if (!page) return nullptr;
+  if (!page || m_editor.IsLockedCover(page)) return nullptr;  // its frames are never shown
   for (auto it = page->m_ImageObjList.rbegin(); it != page->m_ImageObjList.rend(); ++it) {
     CImageObj* obj = it->get();
     if (!obj || !IsSlot(*obj)) continue;
@@ -560,7 +576,10 @@ void PhotoPlacer::PhotoSelect(QPoint pagePoint, const std::vector<CIMAGE_INFO>& 
   PhotoSelect(GetEmptyImageSlot(POINT{pagePoint.x(), pagePoint.y()}), &records);
 }
 
+bool PhotoPlacer::PageRefusesPhotos() { return RefusedOnLockedCover(); }
+
 void PhotoPlacer::DropFiles(const QStringList& files, std::optional<POINT> clientPoint) {
+  if (RefusedOnLockedCover()) return;
   const int n = int(files.size());
   const int capacity = GetEnableImageCnt(nullptr, m_editor.EditLayout(), nullptr);
   if (capacity < n) {

@@ -86,6 +86,7 @@ public:
   int EnableImageCount(bool slotTarget, QPoint pagePoint, int* emptySlots) const override;
   void AddPhoto(QPoint dropPoint, const CPhotoItem& item, bool several, bool firstPhoto, bool noPoint) override;
   void PhotoSelect(QPoint pagePoint, const std::vector<CIMAGE_INFO>& records) override;
+  bool PageRefusesPhotos() override;
 
   PlacementHooks hooks;
   QString imagesFolder;                       // the work folder's images folder (GetDataPath(2)/images when empty)
@@ -94,8 +95,9 @@ public:
   // The spread's centre line for the reading order (current page's spine).
   int CentreLine() const;
   // With a page: its photo limit less its photos (its empty frames go to
-  // *frames). Without: the empty frames from the drop object on, on later pages
-  // and in the spreads that may still be added.
+  // *frames; a leather cover's count none). Without: the empty frames from the
+  // drop object on, on later pages and in the spreads that may still be added
+  // (never those of a leather cover, whose frames take no photo).
   int GetEnableImageCnt(const CCartItem* page, const CImageObj* drop, int* frames) const;
   // Spreads the photos over the free frames from start on (spreads added as needed).
   void FillFreeFrames(const std::vector<CIMAGE_INFO>& list, CImageObj* start);
@@ -124,6 +126,15 @@ public:
   POINT LastDropPoint() const { return m_ptDrop; }
 
 private:
+  // Whether the page's empty frames take photos: not an inside cover of a
+  // book without a hard cover, not the front cover of a leather book.
+  bool TakesPhotos(const CCartItem* page) const;
+  // The page's empty frames in reading order from drop on; none on a leather cover.
+  std::vector<CImageObj*> FreeFrames(const CCartItem& page, const CImageObj* drop) const;
+  // The empty frames from drop on: the current page's and every later page's that takes photos.
+  int FreeFramesFrom(const CImageObj* drop) const;
+  // On the front cover of a leather book: text 435 told, in front, and true.
+  bool RefusedOnLockedCover() const;
   void ReportFailures(int failed, const QString& text) const;
   void ReportLeftOver(const std::vector<CIMAGE_INFO>& list, std::size_t from) const;
   bool PlaceInto(CImageObj* obj, CCartItem* page, const CIMAGE_INFO& info, POINT* at, int anchor);

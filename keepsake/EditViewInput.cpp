@@ -138,7 +138,7 @@ void CKeepsakeEditView::dropEvent(QDropEvent* event) {
     if (url.isLocalFile()) files << url.toLocalFile();
   if (files.isEmpty()) return;
   event->acceptProposedAction();
-  m_pSession->Placer().DropFiles(files, ToPOINT(event->position().toPoint()));
+  m_pSession->DropFiles(files, ToPOINT(event->position().toPoint()));
   update();
 }
 

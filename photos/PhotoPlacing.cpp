@@ -120,6 +120,10 @@ std::vector<CPhotoItem> PanelMaterialItems(const DownloadDataList& records, cons
 PlaceOutcome PlaceSelectedPhotos(IPhotoPlacer& editor, const PlaceRequest& request) {
   PlaceOutcome outcome;
   if (request.selected.empty()) return outcome;
+  if (editor.PageRefusesPhotos()) {
+    outcome.refused = true;
+    return outcome;
+  }
   const QRect frame = editor.PageFrame();
   QPoint pagePoint;
   bool slotTarget = false;

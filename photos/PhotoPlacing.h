@@ -47,11 +47,12 @@ struct PlaceRequest {
 struct PlaceOutcome {
   int added = 0;           // photos handed to the editor
   QStringList failed;      // photos whose copy or download failed
-  bool refused = false;    // the limit, the question or the connection stopped it
+  bool refused = false;    // the page, the limit, the question or the connection stopped it
 };
 
 // Hands the selected photos to the editor as the drop (or double-click)
-// asks; every message goes through the prompter. Offline service photos and
+// asks; a page that takes no photo refuses them all at once (the editor
+// says so); every message goes through the prompter. Offline service photos and
 // failed downloads are shown and those photos are not placed.
 PlaceOutcome PlaceSelectedPhotos(IPhotoPlacer& editor, const PlaceRequest& request);
 

@@ -456,7 +456,10 @@ TEST_F(Clipboard, DropRefusals) {
   EXPECT_EQ(ac::DropObjectOnPage(m_editor, Page(1), false), 0) << "inside front cover";
   EXPECT_EQ(ac::DropObjectOnPage(m_editor, Page(5), false), 0) << "inside back cover";
   m_param.m_dwCoverType = ac::kCoverLeather;
-  EXPECT_EQ(ac::DropObjectOnPage(m_editor, Page(0), false), 0) << "a leather cover";
+  EXPECT_EQ(ac::DropObjectOnPage(m_editor, Page(0), false), 1) << "a leather cover: refused, and said so";
+  EXPECT_EQ(Shown(), QStringList{LoadFormatString(435)});
+  EXPECT_TRUE(Page(0)->m_ImageObjList.empty());
+  m_prompter.Clear();
   m_param.m_dwCoverType = ac::kCoverHard;
   for (int i = 0; i < ac::kPagePhotoLimit; ++i) Add(Page(4), "frame");
   EXPECT_EQ(ac::DropObjectOnPage(m_editor, Page(4), false), 1);

@@ -1,7 +1,8 @@
 // Placing photos in the editor: the reading order of empty frames, how many
 // photos fit, filling frames with spreads added at the end of the book (one
 // undo group), files dropped onto the editor (CMYK, upper-case extensions,
-// GIF), the failure and left-over texts, new frames and free pictures.
+// GIF), the failure and left-over texts, new frames and free pictures; a
+// leather book's front cover takes none of them.
 #include "editor/EditorState.h"
 #include "editor/PageThumbnails.h"
 #include "editor/PictureTeller.h"
@@ -24,6 +25,7 @@
 #include <QFile>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -214,6 +216,62 @@ TEST_F(PhotoSlots, FillAddsSpreadsInOneGroup) {
     }
     EXPECT_EQ(m_editor.ModifyFlag(), 1);
   }
+}
+
+// A leather book starts on its front cover, whose two frames (kept in the
+// album's data) take no photo: they are counted nowhere, the fill goes to
+// the spreads (a spread added for what they lack), and every road that would
+// place something there says text 435 once and changes nothing.
+TEST_F(PhotoSlots, ALeatherCoverTakesNoPhoto) {
+  m_param.m_dwCoverType = ac::kCoverLeather;
+  Build({PAGETYPE_FRONT_COVER, PAGETYPE_INSIDE_FRONT, PAGETYPE_SPREAD, PAGETYPE_SPREAD, PAGETYPE_INSIDE_BACK});
+  CCartItem* cover = At(0);
+  AddFrame(cover, 100, 100);
+  AddFrame(cover, 1100, 100);
+  m_editor.SetEditCartItem(cover);
+  int frames = 0;
+  m_placer.GetEnableImageCnt(cover, nullptr, &frames);
+  EXPECT_EQ(frames, 0) << "the picker is offered none of the cover's frames";
+  EXPECT_EQ(m_placer.GetEnableImageCnt(nullptr, nullptr, nullptr), 4 + (20 - 4)) << "the spreads' frames and those to come";
+  EXPECT_FALSE(m_placer.HasEmptySlotAt(QPoint(250, 250)));
+
+  m_placer.FillFreeFrames(Infos(6), cover->m_ImageObjList.front().get());
+  EXPECT_EQ(FilledSlots(), 6);
+  ASSERT_EQ(cover->m_ImageObjList.size(), 2u) << "the cover keeps its frames";
+  for (const auto& frame : cover->m_ImageObjList) EXPECT_TRUE(frame->m_strPath.isEmpty());
+  EXPECT_EQ(m_editor.GetPageCount(), 6) << "one spread for the two photos the spreads lack";
+  EXPECT_TRUE(Shown().isEmpty()) << Shown().join(u'|').toStdString();
+
+  struct Road {
+    const char* name;
+    std::function<void()> place;
+  };
+  const std::vector<Road> roads = {
+      {"a new frame", [&] { m_placer.AddFrame(); }},
+      {"the picker's page road", [&] { m_placer.AddImagePath(Infos(2)); }},
+      {"files dropped", [&] { m_placer.DropFiles({Photo(QStringLiteral("a.jpg")), Photo(QStringLiteral("b.jpg"))}, std::nullopt); }},
+      {"the photo list's drop", [&] { EXPECT_TRUE(m_placer.PageRefusesPhotos()); }},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    m_editor.SetEditCartItem(cover);
+    m_prompter.Clear();
+    const std::size_t steps = m_editor.UndoLists().UndoActions().size();
+    const QStringList copies = QDir(m_placer.imagesFolder).entryList(QDir::Files);
+    road.place();
+    ASSERT_EQ(Shown().size(), 1);
+    EXPECT_EQ(Shown().front(), LoadFormatString(435));
+    EXPECT_TRUE(m_prompter.Messages().front().style & ac::MB_TOPMOST);
+    EXPECT_EQ(cover->m_ImageObjList.size(), 2u);
+    EXPECT_EQ(FilledSlots(), 6);
+    EXPECT_EQ(m_editor.UndoLists().UndoActions().size(), steps);
+    EXPECT_EQ(QDir(m_placer.imagesFolder).entryList(QDir::Files), copies) << "no work copy is left";
+  }
+  // Another page takes photos as ever.
+  m_editor.SetEditCartItem(At(2));
+  m_prompter.Clear();
+  EXPECT_FALSE(m_placer.PageRefusesPhotos());
+  EXPECT_TRUE(Shown().isEmpty());
 }
 
 TEST_F(PhotoSlots, PlacesInReadingOrderAndReportsLeftOvers) {

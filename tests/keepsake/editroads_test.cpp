@@ -1,6 +1,7 @@
 // Editing roads walked in the whole main window, offscreen, with the mouse
 // and keyboard: the crop dialog opened from the photo editing panel shows on
-// its dimming host and its box comes back as the photo's crop; a photo
+// its dimming host and its box comes back as the photo's crop, and the panel
+// follows a photo dropped from the desktop onto an empty frame; a photo
 // resized by its corner handle takes the new size with one undo step, and a
 // press on the handle that changes nothing records nothing; the spine title
 // of a new book opens its in-place editor and takes what is typed; a text
@@ -37,9 +38,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
@@ -136,6 +141,13 @@ CTransparentDlg* OpenOverlay() {
   return nullptr;
 }
 
+// The crop dialog shown on its dimming host, or null.
+CCropDlg* ShownCropDlg() {
+  CTransparentDlg* overlay = OpenOverlay();
+  auto* crop = overlay ? overlay->findChild<CCropDlg*>() : nullptr;
+  return crop && crop->isVisible() ? crop : nullptr;
+}
+
 // A change of book size rebuilds the page panel's strip: its cells and the
 // pages' thumbnails take the size the new book's pages want.
 TEST_F(EditRoads, ABookOfAnotherSizeGetsItsPageStripAnew) {
@@ -177,13 +189,9 @@ TEST_F(EditRoads, CropDialogShowsOnItsHostAndItsBoxBecomesTheCrop) {
   bool shown = false;
   QSize hosted;
   WhenReady(
+      [] { return ShownCropDlg() != nullptr; },
       [&] {
-        CTransparentDlg* overlay = OpenOverlay();
-        auto* crop = overlay ? overlay->findChild<CCropDlg*>() : nullptr;
-        return crop && crop->isVisible();
-      },
-      [&] {
-        auto* crop = OpenOverlay()->findChild<CCropDlg*>();
+        CCropDlg* crop = ShownCropDlg();
         shown = true;
         hosted = crop->size();
         // the box starts as the whole preview: its handle is drawn 10 pixels inside the corner
@@ -209,6 +217,57 @@ TEST_F(EditRoads, CropDialogShowsOnItsHostAndItsBoxBecomesTheCrop) {
   EXPECT_LT(photo->m_rtCrop.bottom, 1200);
   ASSERT_EQ(UndoCount(), 1u);
   EXPECT_EQ(Editor().UndoLists().UndoActions().back()->Id(), ac::CommandId::Crop);
+}
+
+// 写真編集: the panel shows a photo, the selection is let go, and a photo
+// file from the desktop is dropped onto an empty frame, which takes it and is
+// selected: the panel shows that photo -- its frame's size, the crop button
+// on -- and トリミング opens the crop dialog on it.
+TEST_F(EditRoads, ThePhotoPanelShowsAPhotoDroppedOntoAnEmptyFrame) {
+  m_view->Session().Placer().imagesFolder = m_work.File(QStringLiteral("images"));
+  CImageObj* earlier = AddLoadedPhoto(RECT{300, 200, 1500, 1000});
+  auto frame = std::make_unique<CImageObj>();
+  frame->m_dwImageType = IMAGETYPE_PHOTO;
+  frame->m_rtLayout = frame->m_rtImage = RECT{2000, 200, 2500, 1100};
+  frame->CreateEmptyBrush();
+  auto* empty = static_cast<CImageObj*>(m_page->AddObject(std::move(frame)));
+  auto* panel = dynamic_cast<CSubViewPhotoEdit*>(m_frame->SwitchView(CMainFrame::PhotoEdit));
+  ASSERT_TRUE(panel);
+  QApplication::processEvents();
+  Click(Screen(900, 600));
+  ASSERT_EQ(Editor().EditLayout(), earlier);
+  ASSERT_EQ(panel->WidthEdit()->text(), QStringLiteral("1200"));
+  ASSERT_EQ(panel->HeightEdit()->text(), QStringLiteral("800"));
+  Click(Screen(1750, 1150));  // beside both: the selection let go
+  ASSERT_EQ(Editor().EditLayout(), nullptr);
+
+  const QString file = m_work.File(QStringLiteral("dropped.jpg"));
+  QImage picture(1800, 1200, QImage::Format_RGB32);
+  picture.fill(QColor(40, 150, 90));
+  ASSERT_TRUE(picture.save(file, "JPG"));
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(file)});
+  QDropEvent drop(QPointF(Screen(2250, 650)), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  static_cast<QObject*>(m_view)->event(&drop);
+  QApplication::processEvents();
+  ASSERT_EQ(Editor().EditLayout(), empty) << "the frame the photo was dropped on is selected";
+  ASSERT_FALSE(empty->m_strPath.isEmpty());
+  EXPECT_EQ(panel->WidthEdit()->text(), QStringLiteral("500"));
+  EXPECT_EQ(panel->HeightEdit()->text(), QStringLiteral("900"));
+  ASSERT_TRUE(panel->CropButton()->isEnabled());
+
+  QString cropped;
+  WhenReady(
+      [] { return ShownCropDlg() != nullptr; },
+      [&] {
+        cropped = ShownCropDlg()->m_strPath;
+        OpenOverlay()->done(QDialog::Rejected);
+      },
+      [] {
+        if (CTransparentDlg* overlay = OpenOverlay()) overlay->done(QDialog::Rejected);
+      });
+  QTest::mouseClick(panel->CropButton(), Qt::LeftButton);
+  EXPECT_EQ(cropped, empty->m_strPath) << "トリミング opens on the dropped photo";
 }
 
 TEST_F(EditRoads, CornerHandleResizesThePhotoAndANoOpRecordsNothing) {

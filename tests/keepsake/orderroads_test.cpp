@@ -7,7 +7,10 @@
 // in our own words, keeps the book and lets the customer order again, and the
 // basket then shows the order that went. The order button names every page with an empty frame in one
 // message and warns of a changed page count only when the count changed;
-// photos dropped beyond the book's frames add only spreads they fill. A cover
+// photos dropped beyond the book's frames add only spreads they fill. A new
+// leather book filled from its picker prints every chosen photo, its cover
+// taking none by any road, and older work with photos in the cover's frames
+// opens (its page strip showing the leather) and orders as before. A cover
 // order's summary says what is ordered; the order's login shows the member's
 // shared albums.
 #include "editor/BookKinds.h"
@@ -26,7 +29,9 @@
 #include "photos/window/BaseFrame.h"
 #include "photos/window/ListCtrlEx.h"
 #include "photos/window/AddImageDlg.h"
+#include "photos/PhotoPlacing.h"
 #include "services/core/DataPath.h"
+#include "services/core/Settings.h"
 #include "services/core/StringTable.h"
 #include "services/xml/ClipArtFileList.h"
 #include "composition/CompositionDlg.h"
@@ -49,6 +54,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -56,6 +62,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -63,6 +70,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -373,6 +381,126 @@ protected:
     return shown;
   }
   void OrderAtTheServicesPriceOfToday(const RaisedPrice& raised);
+
+  // ---- a leather book ----------------------------------------------------------------
+  // The colour of the n-th chosen photo.
+  static QColor ChosenColour(int n) { return QColor::fromHsv((n * 53) % 360, 170, 220); }
+  // A folder of count photos, each of its own colour, as the picker lists them.
+  QString ChosenFolder(int count, const QString& name = QStringLiteral("chosen")) {
+    const QString folder = m_dir.File(name);
+    QDir().mkpath(folder);
+    for (int n = 0; n < count; ++n) {
+      QImage img(900, 600, QImage::Format_RGB32);
+      img.fill(ChosenColour(n));
+      EXPECT_TRUE(img.save(folder + QStringLiteral("/DSC%1.jpg").arg(n, 3, 10, QLatin1Char('0')), "JPEG", 95));
+    }
+    return folder;
+  }
+  // The picker, once shown, lists the folder, ticks 全て選択 and puts the
+  // photos in with its button applyButton ("applyAll": 全ページに入れる,
+  // "applyPage": このページに入れる); what it was offered is kept.
+  struct PickerSeen {
+    int shown = 0;
+    bool applied = false;
+    int pageFreeFrames = -1;
+    const CCartItem* page = nullptr;  // the page being edited as it opened
+  };
+  void ChooseAllLater(const QString& folder, int count, const char* applyButton, PickerSeen* seen) {
+    m_view->Dialogs().m_onPickerShown = [this, folder, count, applyButton, seen](CAddImageDlg& dlg) {
+      ++seen->shown;
+      seen->pageFreeFrames = dlg.m_nPageFreeFrames;
+      seen->page = Editor().EditCartItem();
+      QTimer::singleShot(0, &dlg, [&dlg, folder, count, applyButton, seen] {
+        dlg.SwitchSource(CAddImageDlg::kSourceLocal);
+        CListCtrlEx* list = dlg.Frame(CAddImageDlg::kSourceLocal)->PhotoList();
+        QSignalSpy finished(list, &CListCtrlEx::thumbnailsFinished);
+        dlg.Frame(CAddImageDlg::kSourceLocal)->OnSelChanged(folder);
+        auto* selectAll = dlg.findChild<CxSkinButton*>(QStringLiteral("selectAll"));
+        auto* apply = dlg.findChild<CxSkinButton*>(QLatin1String(applyButton));
+        if (!finished.wait(60000) || !selectAll || !apply) {
+          ADD_FAILURE() << "the picker did not list the photos";
+          dlg.reject();
+          return;
+        }
+        selectAll->click();
+        EXPECT_EQ(dlg.Strip().Count(), count);
+        EXPECT_TRUE(apply->isEnabled()) << applyButton;
+        apply->click();
+        seen->applied = dlg.result() == QDialog::Accepted || !dlg.isVisible();
+        if (dlg.isVisible()) dlg.reject();
+      });
+    };
+  }
+  // A new brown leather book (A4 of bookType) from the tool bar, the
+  // service's parameters naming it; the picker it opens takes count photos
+  // with applyButton.
+  void NewLeatherBook(int bookType, int count, const char* applyButton, PickerSeen* seen) {
+    const ac::test::OrderBook leather{bookType, QStringLiteral("leather"), u'L', 3, 0};
+    m_service.SetCanned("/photobook/GetNewParameter.php",
+                        Canned{200,
+                               ac::test::OrderParameterXml(m_base, QStringLiteral("leather_order-0002"), QString(), leather)
+                                   .toStdString(),
+                               "text/xml"});
+    ChangeKnownParams([](ST_DEFAULT_PARAM& p) { p.m_dwPageMin = 4; });  // a short book keeps the order quick
+    // A customer whose photo panel knows no folder yet: the new book opens the picker.
+    SetINIInt(QStringLiteral("PhotoSelect"), QStringLiteral("IDEvent"), 2);
+    SetINIString(QStringLiteral("PhotoSelect"), QStringLiteral("LastDIR"), QString());
+    ChooseAllLater(ChosenFolder(count), count, applyButton, seen);
+    ChooseBookLater(bookType, 16);  // レザー表紙 (ブラウン)
+    ASSERT_EQ(m_frame->MainControlView()->OnBnClickedButtonBook(1), 1) << Shown() << LogTail();
+    ASSERT_EQ(Editor().CoverType(), ac::kCoverLeather);
+    ASSERT_TRUE(QTest::qWaitFor([seen] { return seen->shown > 0 && !QApplication::activeModalWidget(); }, 120000))
+        << "the new book's picker";
+    ASSERT_EQ(Editor().Pages().front()->m_PageType, PAGETYPE_FRONT_COVER);
+  }
+  CCartItem* LeatherCover() { return Editor().Pages().front().get(); }
+  // The paths of the photos the cover's frames hold (empty for an empty frame).
+  QStringList CoverPhotos() {
+    QStringList paths;
+    for (const auto& frame : LeatherCover()->m_ImageObjList) paths << frame->m_strPath;
+    return paths;
+  }
+  // The printed pages the service received (Keepsake<n>.jpg), decoded.
+  std::vector<QImage> PrintedPages() const {
+    static const QRegularExpression page(QStringLiteral("^Keepsake\\d+\\.jpg$"));
+    static const QRegularExpression name(QStringLiteral("filename=\"([^\"]+)\""));
+    std::vector<QImage> pages;
+    for (const RecordedRequest& rq : Requests(kUpload)) {
+      const QRegularExpressionMatch m = name.match(QString::fromStdString(rq.body.substr(0, 4096)));
+      const std::optional<std::string> bytes = ac::standin::FormField(rq, "upfile[0]");
+      if (!m.hasMatch() || !page.match(m.captured(1)).hasMatch() || !bytes) continue;
+      QImage img;
+      EXPECT_TRUE(img.loadFromData(QByteArray::fromStdString(*bytes), "JPEG")) << m.captured(1).toStdString();
+      pages.push_back(img.convertToFormat(QImage::Format_RGB32));
+    }
+    return pages;
+  }
+  // Whether a printed page shows the colour over a photo's area at least.
+  static bool Shows(const std::vector<QImage>& pages, QColor colour) {
+    for (const QImage& img : pages) {
+      int hits = 0;
+      for (int y = 0; y < img.height(); y += 4) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); x += 4)
+          if (std::abs(qRed(row[x]) - colour.red()) <= 30 && std::abs(qGreen(row[x]) - colour.green()) <= 30 &&
+              std::abs(qBlue(row[x]) - colour.blue()) <= 30)
+            ++hits;
+      }
+      if (hits >= 400) return true;
+    }
+    return false;
+  }
+  // The book ordered as it stands (no change of its page count to warn of),
+  // the service's requests of this order alone kept; true when it went.
+  bool OrderedAsItStands() {
+    Editor().SetPageChanged(0);
+    ac::test::BrowserCatcher browser;
+    m_service.ClearRequests();
+    m_prompter.Clear();
+    Order();
+    return Editor().MakeBookDone() == 1;
+  }
+  void LeatherBookOrderedWithEveryPhoto(int bookType);
 };
 
 // Run flag 1 and parameters that carry an OldSessionID: the ordinary road,
@@ -965,6 +1093,208 @@ TEST_F(OrderRoads, PhotosBeyondTheFramesAddOnlySpreadsTheyFill) {
   EXPECT_EQ(Shown().find("Error226"), std::string::npos) << Shown();
 }
 
+
+// A new leather book filled as a customer fills it: 新規作成, レザー表紙,
+// the picker it opens, 全て選択, 全ページに入れる. The book starts on its
+// leather cover, whose frames take no photo: every chosen photo goes to a
+// spread (one spread added for those the spreads lack), the cover's frames
+// stay as its data has them, empty, and the order prints every photo.
+void OrderRoads::LeatherBookOrderedWithEveryPhoto(int bookType) {
+  constexpr int kChosen = 6;
+  PickerSeen seen;
+  ASSERT_NO_FATAL_FAILURE(NewLeatherBook(bookType, kChosen, "applyAll", &seen));
+  ASSERT_TRUE(seen.applied) << Shown();
+  EXPECT_EQ(seen.page, LeatherCover()) << "a new leather book starts on its cover";
+  EXPECT_EQ(seen.pageFreeFrames, 0) << "the cover's frames are no place for the photos";
+  const QStringList cover = CoverPhotos();
+  EXPECT_FALSE(cover.isEmpty()) << "the cover keeps the frames of its data";
+  for (const QString& path : cover) EXPECT_TRUE(path.isEmpty()) << "a photo on the leather cover: " << path.toStdString();
+  int onSpreads = 0;
+  for (const auto& page : Editor().Pages())
+    for (const auto& photo : page->m_ImageObjList)
+      if (page->m_PageType == PAGETYPE_SPREAD && !photo->m_strPath.isEmpty()) ++onSpreads;
+  EXPECT_EQ(onSpreads, kChosen);
+  EXPECT_TRUE(PagesWithEmptyFrames().isEmpty()) << PagesWithEmptyFrames().join(u' ').toStdString();
+  EXPECT_EQ(Shown(), "") << "nothing is left over";
+
+  ASSERT_NO_FATAL_FAILURE(Save(QStringLiteral("Leather%1.wqk").arg(bookType)));
+  ASSERT_TRUE(OrderedAsItStands()) << Shown() << LogTail();
+  const std::vector<QImage> printed = PrintedPages();
+  ASSERT_FALSE(printed.empty());
+  for (int n = 0; n < kChosen; ++n) EXPECT_TRUE(Shows(printed, ChosenColour(n))) << "photo " << n << " is not printed";
+}
+
+TEST_F(OrderRoads, ANewA4LandscapeLeatherBookPrintsEveryChosenPhoto) { LeatherBookOrderedWithEveryPhoto(6); }
+TEST_F(OrderRoads, ANewA4PortraitLeatherBookPrintsEveryChosenPhoto) { LeatherBookOrderedWithEveryPhoto(7); }
+
+// The leather cover shown, every road that would put something on it is
+// refused with text 435, once, in front, and nothing lands there: files
+// dropped from the desktop, the selection panel's photos dropped onto it, a
+// copied photo pasted, a photo dragged onto its cell of the page strip, the
+// picker's このページに入れる.
+TEST_F(OrderRoads, NothingLandsOnALeatherCover) {
+  PickerSeen seen;
+  ASSERT_NO_FATAL_FAILURE(NewLeatherBook(6, 2, "applyAll", &seen));
+  ASSERT_TRUE(seen.applied) << Shown();
+  const QStringList emptyCover = CoverPhotos();
+  ASSERT_FALSE(emptyCover.isEmpty());
+  CCartItem* spread = ShowSpread(1);
+  ASSERT_NE(spread, nullptr);
+  CImageObj* photo = spread->m_ImageObjList.front().get();
+  ASSERT_FALSE(photo->m_strPath.isEmpty());
+  const QString images = GetDataPath(2) + QStringLiteral("/images");
+  QStringList copies;
+  const QString locked = LoadFormatString(435);
+  // The cover shown, nothing told yet, the work copies as they stand.
+  auto showCover = [&] {
+    if (Editor().EditCartItem() != LeatherCover()) ASSERT_EQ(Editor().OnUserSelectPage(LeatherCover()), 0);
+    QApplication::processEvents();
+    copies = QDir(images).entryList(QDir::Files);
+    m_prompter.Clear();
+  };
+  auto refusedOnce = [&](const char* road) {
+    SCOPED_TRACE(road);
+    ASSERT_EQ(m_prompter.Messages().size(), 1u) << Shown();
+    EXPECT_EQ(m_prompter.Messages().front().text, locked);
+    EXPECT_TRUE(m_prompter.Messages().front().style & ac::MB_TOPMOST);
+    EXPECT_EQ(CoverPhotos(), emptyCover);
+    EXPECT_EQ(QDir(images).entryList(QDir::Files), copies) << "no work copy is left";
+    m_prompter.Clear();
+  };
+
+  // Files from the desktop.
+  ASSERT_NO_FATAL_FAILURE(showCover());
+  {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(WritePhoto(0)), QUrl::fromLocalFile(WritePhoto(1))});
+    const RECT& f = Editor().Frame();
+    QDropEvent drop(QPointF((f.left + f.right) / 2.0, (f.top + f.bottom) / 2.0), Qt::CopyAction, &data, Qt::LeftButton,
+                    Qt::NoModifier);
+    static_cast<QObject*>(m_view)->event(&drop);
+  }
+  refusedOnce("files dropped from the desktop");
+
+  // The selection panel's photos.
+  ASSERT_NO_FATAL_FAILURE(showCover());
+  {
+    const QPoint coverCentre((Editor().Frame().left + Editor().Frame().right) / 2,
+                             (Editor().Frame().top + Editor().Frame().bottom) / 2);
+    ac::PlaceRequest request;
+    for (int n = 0; n < 2; ++n) {
+      CPhotoItem item;
+      item.Init(WritePhoto(n), QStringLiteral("IMG%1.jpg").arg(n), CPhotoItem::kLocal);
+      request.selected.push_back(item);
+    }
+    request.drop = coverCentre;
+    request.destFolder = images;
+    const ac::PlaceOutcome outcome = ac::PlaceSelectedPhotos(m_view->PhotoPort(), request);
+    EXPECT_TRUE(outcome.refused);
+    EXPECT_EQ(outcome.added, 0);
+  }
+  refusedOnce("the selection panel's photos dropped");
+
+  // A copied photo pasted.
+  ShowSpread(1);
+  m_view->setFocus();
+  {
+    const RECT& f = Editor().Frame();
+    const float z = Editor().GetZoom();
+    const RECT& r = photo->m_rtLayout;
+    QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(f.left + int((r.left + r.right) / 2 * z), f.top + int((r.top + r.bottom) / 2 * z)));
+  }
+  ASSERT_EQ(Editor().EditLayout(), photo);
+  QTest::keyClick(m_view, Qt::Key_C, Qt::ControlModifier);
+  ASSERT_NO_FATAL_FAILURE(showCover());
+  m_view->setFocus();
+  QTest::keyClick(m_view, Qt::Key_V, Qt::ControlModifier);
+  QApplication::processEvents();
+  refusedOnce("a copied photo pasted");
+
+  // A photo dragged onto the cover's cell of the page strip.
+  ASSERT_EQ(Editor().OnUserSelectPage(spread), 0);
+  ac::test::EditorOf(m_view->Session()).SetEditLayout(photo);
+  copies = QDir(images).entryList(QDir::Files);
+  m_prompter.Clear();
+  EXPECT_EQ(m_view->Session().DropObjectOnPage(LeatherCover(), false), 1);
+  refusedOnce("a photo dragged onto the cover's cell");
+  EXPECT_FALSE(photo->m_strPath.isEmpty()) << "the photo stays where it was";
+  EXPECT_TRUE(std::any_of(spread->m_ImageObjList.begin(), spread->m_ImageObjList.end(),
+                          [photo](const auto& obj) { return obj.get() == photo; }));
+
+  // The picker's このページに入れる.
+  ASSERT_NO_FATAL_FAILURE(showCover());
+  PickerSeen page;
+  ChooseAllLater(ChosenFolder(2, QStringLiteral("more")), 2, "applyPage", &page);
+  m_view->Session().Placer().PhotoSelect(nullptr, nullptr);
+  EXPECT_EQ(page.shown, 1);
+  refusedOnce("the picker's このページに入れる");
+}
+
+// Work saved by an earlier version, which let the fill put photos into a
+// leather cover's frames, opened by the program started again (at 1600 x
+// 1000): it opens with those photos kept in the cover's data (a change to
+// another cover shows them), the page strip shows the leather as the new
+// book's did, and it orders as it did, its spreads printed and no cover file
+// sent.
+TEST_F(OrderRoads, OlderWorkWithPhotosInALeatherCoversFramesOpensAndOrders) {
+  PickerSeen seen;
+  ASSERT_NO_FATAL_FAILURE(NewLeatherBook(6, 4, "applyAll", &seen));
+  ASSERT_TRUE(seen.applied) << Shown();
+  // The photos an earlier fill put there.
+  CCartItem* cover = LeatherCover();
+  ASSERT_FALSE(cover->m_ImageObjList.empty());
+  const QString images = GetDataPath(2) + QStringLiteral("/images");
+  int n = 0;
+  for (const auto& frame : cover->m_ImageObjList) {
+    const QString source = WritePhoto(10 + n);
+    const QString copy = images + QStringLiteral("/cover%1.jpg").arg(n++);
+    ASSERT_TRUE(QFile::copy(source, copy));
+    const RECT& f = Editor().Frame();
+    ASSERT_EQ(frame->SetBitmap(&Editor(), Editor().BookType(), Editor().CoverType(), copy, f.Width(), f.Height(), nullptr,
+                               0, 1, cover->m_PageType, 0),
+              1);
+    frame->m_dwImageType = IMAGETYPE_PHOTO;
+    frame->m_strFilePath = source;
+  }
+  const QStringList before = CoverPhotos();
+  for (const QString& path : before) ASSERT_FALSE(path.isEmpty());
+  Editor().SetModifyFlag(1);
+  ASSERT_NO_FATAL_FAILURE(Save(QStringLiteral("Older.wqk")));
+  m_view->Session().FinishThumbnails();
+  const QImage leatherCell = m_view->Session().Thumbnails().front();
+  ASSERT_FALSE(leatherCell.isNull());
+
+  // The program started again at 1600 x 1000, 開く: the saved work.
+  m_frame.reset();
+  OpenFrame();
+  m_frame->resize(1600, 1000);
+  QApplication::processEvents();
+  m_prompter.Clear();
+  m_prompter.QueueFiles({m_dir.File(QStringLiteral("Older.wqk"))});
+  m_frame->MainControlView()->OnBnClickedButtonLoad();
+  ASSERT_EQ(Editor().CoverType(), ac::kCoverLeather) << Shown() << LogTail();
+  ASSERT_EQ(LeatherCover()->m_ImageObjList.size(), size_t(before.size())) << "the cover's frames are kept";
+  for (const auto& frame : LeatherCover()->m_ImageObjList)
+    EXPECT_FALSE(frame->m_strPath.isEmpty()) << "the cover's photos stay in its data";
+  // The page strip shows the leather cover as the new book's strip did.
+  auto stripShowsLeather = [&] {
+    const QImage& cell = m_view->Session().Thumbnails().front();
+    if (cell.isNull()) return false;
+    const QImage want = leatherCell.scaled(cell.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return ac::test::DiffRatio(cell.convertToFormat(want.format()), want, 40) < 0.1;
+  };
+  QElapsedTimer t;
+  t.start();
+  while (!stripShowsLeather() && t.elapsed() < 15000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_TRUE(stripShowsLeather()) << "the opened leather cover's cell";
+
+  ASSERT_TRUE(OrderedAsItStands()) << Shown() << LogTail();
+  const std::set<std::string> sent = UploadedNames();
+  for (const std::string& name : sent) EXPECT_EQ(name.find("cover_"), std::string::npos) << name;
+  const std::vector<QImage> printed = PrintedPages();
+  for (int k = 0; k < 4; ++k) EXPECT_TRUE(Shows(printed, ChosenColour(k))) << "photo " << k << " is not printed";
+}
 
 // A desktop's end (a logout, a shutdown: SIGTERM) inside a long step of the
 // book's roads, through the real main window run as a child of the test:

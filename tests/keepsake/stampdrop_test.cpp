@@ -1,10 +1,11 @@
 // Stamps dragged from the stamp panel's strip onto the album editor,
 // offscreen: the stamp lands on the page at the drop point as clip art with
 // one undo step, the used-stamp list is written, and a drop beside the page
-// places nothing. In the whole main window, with the mouse and keys going
-// through the window system as a user's do: the drag ends at the release over
-// the editor (its ghost gone, the window taking the mouse again), and Esc or
-// the program losing the focus ends it without placing anything.
+// places nothing, as does one onto a leather cover (said once). In the whole
+// main window, with the mouse and keys going through the window system as a
+// user's do: the drag ends at the release over the editor (its ghost gone,
+// the window taking the mouse again), and Esc or the program losing the
+// focus ends it without placing anything.
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/KeepsakeView.h"
 #include "keepsake/MainFrame.h"
@@ -14,6 +15,7 @@
 #include "panels/StampPanel.h"
 #include "platform/Prompter.h"
 #include "services/core/DataPath.h"
+#include "services/core/StringTable.h"
 #include "tests/support/TestSupport.h"
 #include "tests/keepsake/EditViewFixture.h"
 #include "tests/support/SessionSetUp.h"
@@ -127,6 +129,24 @@ TEST_F(StampDrop, ADropBesideThePagePlacesNothing) {
   EXPECT_TRUE(m_page->m_ClipArtList.empty());
   EXPECT_TRUE(ac::test::EditorOf(m_view->Session()).UndoLists().UndoActions().empty());
   EXPECT_EQ(m_list->selectedItems().size(), 1);  // the selection stays
+}
+
+// Stamps dropped onto the front cover of a leather book, which takes
+// nothing: text 435 once, in front, for the whole drop; nothing placed.
+TEST_F(StampDrop, ALeatherCoverTakesNoStamp) {
+  Param().m_dwCoverType = ac::kCoverLeather;
+  CCartItem* cover = AddNewPage(PAGETYPE_FRONT_COVER);
+  ASSERT_EQ(ac::test::EditorOf(m_view->Session()).OnUserSelectPage(cover), 0);
+  m_list->item(0)->setSelected(true);
+  m_list->item(1)->setSelected(true);
+  const RECT& f = ac::test::EditorOf(m_view->Session()).Frame();
+  m_prompter.Clear();
+  DragTo(QPoint((f.left + f.right) / 2, (f.top + f.bottom) / 2));
+  ASSERT_EQ(m_prompter.Messages().size(), 1u);
+  EXPECT_EQ(m_prompter.Messages().front().text, LoadFormatString(435));
+  EXPECT_TRUE(m_prompter.Messages().front().style & ac::MB_TOPMOST);
+  EXPECT_TRUE(cover->m_ClipArtList.empty());
+  EXPECT_TRUE(ac::test::EditorOf(m_view->Session()).UndoLists().UndoActions().empty());
 }
 
 // A stamp whose picture is still on its way cannot be dragged: no drag, nothing placed.

@@ -38,6 +38,10 @@ public:
     selectPoint = pagePoint;
     selected = records;
   }
+  bool PageRefusesPhotos() override {
+    ++refusalsAsked;
+    return lockedPage;
+  }
   struct Added {
     QPoint drop;
     QString name;
@@ -49,6 +53,8 @@ public:
   std::vector<Added> added;
   QPoint selectPoint{-1, -1};
   std::vector<CIMAGE_INFO> selected;
+  bool lockedPage = false;
+  int refusalsAsked = 0;
 };
 
 class Placing : public ::testing::Test {
@@ -133,6 +139,21 @@ TEST_F(Placing, DropOutsideThePageAddsNothing) {
   EXPECT_TRUE(out.refused);
   EXPECT_TRUE(editor.added.empty());
   EXPECT_TRUE(shown().isEmpty());
+}
+
+// A page that takes no photo (a leather cover) refuses the drop as a whole:
+// asked once, nothing copied, placed or asked of the customer here (the
+// editor says why).
+TEST_F(Placing, APageThatTakesNoPhotoRefusesTheWholeDrop) {
+  editor.lockedPage = true;
+  const PlaceOutcome out =
+      PlaceSelectedPhotos(editor, request({local("used.jpg", 2), local("a.jpg"), local("b.jpg")}, QPoint(200, 100)));
+  EXPECT_TRUE(out.refused);
+  EXPECT_EQ(editor.refusalsAsked, 1);
+  EXPECT_TRUE(editor.added.empty());
+  EXPECT_TRUE(editor.selected.empty());
+  EXPECT_TRUE(shown().isEmpty()) << shown().join(u'\n').toStdString();
+  EXPECT_TRUE(QDir(dir.File("dest")).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(Placing, LimitsOfTheTarget) {

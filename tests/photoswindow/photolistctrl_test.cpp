@@ -33,6 +33,7 @@ public:
     noPoints << noPoint;
   }
   void PhotoSelect(QPoint, const std::vector<CIMAGE_INFO>&) override {}
+  bool PageRefusesPhotos() override { return false; }
   QStringList names;
   QList<bool> noPoints;
 };
