@@ -419,8 +419,8 @@ std::unique_ptr<BookAlbum> ConvertBook(EditorState& ed, std::unique_ptr<Book> ne
 
 int ReplaceBook(EditorState& ed, std::unique_ptr<Book> next, IReplaceBookHost& host, QString* unreadablePhotos) {
   if (!ed.DefaultParam() || !next) return 0;
-  ed.Host()->CloseObjectTools();
   ed.ReleaseSelect();
+  ed.Host()->CloseObjectTools();
   ed.Host()->Invalidate();
   std::unique_ptr<BookAlbum> converted = ConvertBook(ed, std::move(next), host, unreadablePhotos);
   if (!converted) return 0;

@@ -126,7 +126,8 @@ public:
   int SelectPage(CCartItem* page) { return m_Editor.OnUserSelectPage(page); }
   // The page buttons: the page before (kCmdPreviousPage) or after (kCmdNextPage) the current one.
   void TurnPage(int id) { m_Editor.OnPageNavigate(id); }
-  // Drops the selection; text mode and the object's tool windows end with it.
+  // Drops the selection, in-place text editing ended first; text mode and
+  // the object's tool windows end with it.
   void ReleaseSelect() { m_Editor.ReleaseSelect(); }
   // The QR tool with the selected QR code (show 5) or closed (0).
   void ShowSelectionQRTool(int show) { m_Editor.ShowQRCodeTool(show); }
@@ -291,7 +292,8 @@ public:
   void UpdateUndoRedoButton(bool canUndo, bool canRedo) override;
   void EnableSaveButton(bool enable) override;
   void SetUndoBusy(bool busy) override { m_canvas.SetUndoBusy(busy); }
-  bool IsInPlaceEditorVisible() const override { return m_canvas.IsTextEditorVisible(); }
+  // The in-place editor as the canvas shows it (IsTextEditorVisible: the text commands' read too).
+  void EndTextEdit() override { m_canvas.EndTextEdit(); }
   void UpdatePhotoUse(const CObjControl& photo, int delta) override;
   void ShowTextEditPanel(int show, bool spineTitle) override;
   void ShowQRCodeTool(int show, const QString& url, bool modify, const RECT& clientFrame) override {
@@ -388,6 +390,7 @@ public:
   void SetTextFontName(const QString& face) override { m_Texts.SetTextFontName(face); }
   void RotateText() override { m_Texts.RotateText(); }
   void DeleteTextObject() override;
+  // (and IEditorHost's)
   bool IsTextEditorVisible() const override { return m_canvas.IsTextEditorVisible(); }
   void AddTextObserver(ITextObserver* observer) override { m_Texts.AddObserver(observer); }
   void RemoveTextObserver(ITextObserver* observer) override { m_Texts.RemoveObserver(observer); }

@@ -250,7 +250,6 @@ void EditSession::AddClipart() {
     ShowMessage(LoadFormatString(refused), MB_OK | MB_TOPMOST);
     return;
   }
-  m_canvas.EndTextEdit();
   m_Editor.ReleaseSelect();
   ClipArtPick pick = m_canvas.RunClipArtPicker(m_ClipArts.m_nClipArtMode, m_ClipArts.m_nClipArtCategory);
   if (pick.ok) {

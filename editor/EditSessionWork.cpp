@@ -144,12 +144,11 @@ bool EditSession::OnFileCommand(int id) {
 }
 
 int EditSession::Close(bool desktopEnd) {
-  // Text typed in the in-place editor is put into the album first, as the
-  // other roads that end the book do: the question then knows of it, a save
-  // keeps it, and at the desktop's end the work folder holds it.
-  m_canvas.EndTextEdit();
-  m_Autosave.Flush();
+  // The selection goes first, and with it the in-place edit, as on every
+  // road that ends the book: the words typed are an edit that the question
+  // knows of, a save keeps, and at the desktop's end the work folder holds.
   m_Editor.ReleaseSelect();
+  m_Autosave.Flush();
   m_canvas.Repaint();
   CloseInputs in;
   in.makeBookDone = m_Editor.MakeBookDone();
@@ -172,7 +171,7 @@ int EditSession::Close(bool desktopEnd) {
 
 void EditSession::UseTextPanelInWrites() {
   AlbumWriteHooks hooks;
-  hooks.commitText = [this] { m_canvas.EndTextEdit(); };
+  hooks.commitText = [this] { EndTextEdit(); };
   hooks.panelFont = [this](QString* face, uint32_t* size, COLORREF* colour) {
     const std::optional<TextAttributes> a = m_pPanels ? m_pPanels->TextPanelAttributes() : std::nullopt;
     if (!a) return false;

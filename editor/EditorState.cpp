@@ -90,9 +90,10 @@ void EditorState::StandBook(BookAlbum& next) {
   m_pHost->HoldThumbnails(true);
   ThumbPictures going = m_pHost->StripPictures();
   m_pHost->OfferStripPictures(std::exchange(next.pictures, {}));
-  // another album's pages: the steps recorded point into the pages that go
-  if (next.wholeAlbum) RemoveAllActions();
+  // an edit still under way is put into the pages that go, before their
+  // steps go with them (another album's pages: the steps point into them)
   ReleaseSelect();
+  if (next.wholeAlbum) RemoveAllActions();
   m_pEditCartItem = nullptr;
   std::swap(m_pBook, next.book);
   if (next.wholeAlbum) m_Document.SwapAlbum(next.album);
@@ -198,7 +199,7 @@ void EditorState::StepProgress(int mode) { m_pHost->StepProgress(mode); }
 void EditorState::CloseProgress() { m_pHost->CloseProgress(); }
 
 const CObjControl* EditorState::GetInPlaceText() const {
-  return m_pHost && m_pHost->IsInPlaceEditorVisible() ? m_pEditText : nullptr;
+  return m_pHost && m_pHost->IsTextEditorVisible() ? m_pEditText : nullptr;
 }
 
 QSize EditorState::PageAreaSize(const CCartItem* page) const {
@@ -271,8 +272,8 @@ void EditorState::DeleteCartItem(const CCartItem* page) {
     TakePage(page);
     return;
   }
-  RemoveAllActions();  // the actions point into the pages
   ReleaseSelect();
+  RemoveAllActions();  // the actions point into the pages
   m_pEditCartItem = nullptr;
   m_Document.ClearPages();
 }
@@ -391,6 +392,8 @@ void EditorState::AfterPageCountChange() {
 }
 
 void EditorState::ReleaseSelect() {
+  // The in-place edit needs its text still selected to be put into the album.
+  m_pHost->EndTextEdit();
   m_pEditLayout = nullptr;
   m_pEditText = nullptr;
   m_pHoverObject = nullptr;

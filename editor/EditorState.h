@@ -106,8 +106,12 @@ public:
   // Around an undo or redo step: the main frame's busy flag (mouse input
   // dropped), the wait cursor and the mouse capture.
   virtual void SetUndoBusy(bool busy) = 0;
-  // Whether the in-place text editor is open; undo and redo wait for it.
-  virtual bool IsInPlaceEditorVisible() const = 0;
+  // The in-place text editor: whether it is open (undo and redo wait for
+  // it), and the end of its edit, which puts the words typed into the album
+  // as an edit of their own (nothing when it is not open). Releasing the
+  // selection ends it first (EditorState::ReleaseSelect).
+  virtual bool IsTextEditorVisible() const = 0;
+  virtual void EndTextEdit() = 0;
   // The photo list's use count of the photo changes by delta.
   virtual void UpdatePhotoUse(const CObjControl& photo, int delta) = 0;
   // The tool windows beside the editor; show is 5 to show, 0 to hide. The QR
@@ -158,7 +162,8 @@ public:
   void UpdateUndoRedoButton(bool /*canUndo*/, bool /*canRedo*/) override {}
   void EnableSaveButton(bool /*enable*/) override {}
   void SetUndoBusy(bool /*busy*/) override {}
-  bool IsInPlaceEditorVisible() const override { return false; }
+  bool IsTextEditorVisible() const override { return false; }
+  void EndTextEdit() override {}
   void UpdatePhotoUse(const CObjControl& /*photo*/, int /*delta*/) override {}
   void ShowTextEditPanel(int /*show*/, bool /*spineTitle*/) override {}
   void ShowQRCodeTool(int /*show*/, const QString& /*url*/, bool /*modify*/, const RECT& /*clientFrame*/) override {}
@@ -336,7 +341,13 @@ public:
   int OnUserSelectPage(CCartItem* page);
   // The previous (kCmdPreviousPage) or next (kCmdNextPage) page of the page buttons.
   void OnPageNavigate(int id);
-  // Drops the selection (photo, text, hover and target objects).
+  // Drops the selection (photo, text, hover and target objects). In-place
+  // text editing ends first: the words typed become an edit of their own
+  // (recorded, marking the album modified) before the text they belong to is
+  // let go. Every road that leaves the page as it stands -- open, order, a
+  // change of book, a model album, the preview, another page, the save, the
+  // close -- releases the selection first, and so asks about, saves, shows
+  // or prints those words like any other change.
   void ReleaseSelect();
 
   // ---- page frame and zoom -------------------------------------------------------

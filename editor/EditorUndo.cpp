@@ -210,7 +210,7 @@ void EditorState::ShowStepPhoto() {
 
 void EditorState::Undo() {
   // A list holding only the saved marker has nothing to undo: the marker stays.
-  if (m_pHost->IsInPlaceEditorVisible() || !CanUndo()) return;
+  if (m_pHost->IsTextEditorVisible() || !CanUndo()) return;
   ++m_nStepsUnderWay;
   m_pHost->SetUndoBusy(true);
   ReleaseSelect();
@@ -226,7 +226,7 @@ void EditorState::Undo() {
 }
 
 void EditorState::Redo() {
-  if (m_pHost->IsInPlaceEditorVisible() || !CanRedo()) return;
+  if (m_pHost->IsTextEditorVisible() || !CanRedo()) return;
   ++m_nStepsUnderWay;
   m_pHost->SetUndoBusy(true);
   ReleaseSelect();

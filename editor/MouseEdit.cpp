@@ -65,8 +65,8 @@ void MouseEdit::LButtonDown(POINT client, const MouseEventState& state) {
     return;
   }
   if (!e.DefaultParam() || m_Gesture.CoverLocked()) return;
-  if (Host().IsTextEditorShown()) {
-    Host().EndTextEditor();
+  if (e.Host()->IsTextEditorVisible()) {
+    e.Host()->EndTextEdit();  // the press ends in-place editing, the text stays selected
     return;
   }
   CCartItem* page = Page();

@@ -71,10 +71,9 @@ public:
   virtual void PhotoSelect(CImageObj* frame) = 0;
   // The background panel with the page half under the press checked.
   virtual void ShowBackgroundPanel(bool leftHalf) = 0;
-  // The in-place text editor: shown, ended (by a press), opened over a text
-  // (or the spine title), opened empty for a new text at a client rectangle.
-  virtual bool IsTextEditorShown() const = 0;
-  virtual void EndTextEditor() = 0;
+  // The in-place text editor opened over a text (or the spine title), or
+  // empty for a new text at a client rectangle. Whether it is open and its
+  // end (by a press) are the editor host's (IEditorHost).
   virtual void OpenTextEditor(CTextObj* text, bool title) = 0;
   virtual void OpenNewTextEditor(const RECT& client) = 0;
   // The page guide picture's close area (the rightmost 30 pixels).
@@ -116,8 +115,6 @@ public:
   void UpdateUseCount() override {}
   void PhotoSelect(CImageObj* /*frame*/) override {}
   void ShowBackgroundPanel(bool /*leftHalf*/) override {}
-  bool IsTextEditorShown() const override { return false; }
-  void EndTextEditor() override {}
   void OpenTextEditor(CTextObj* /*text*/, bool /*title*/) override {}
   void OpenNewTextEditor(const RECT& /*client*/) override {}
   bool HitPageGuideClose(POINT /*client*/) const override { return false; }

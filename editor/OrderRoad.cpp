@@ -428,8 +428,10 @@ OrderRoadEnd OrderRoad::MakeBook(const OrderRoadContext& context) {
     Topmost(LoadFormatString(359));
     return OrderRoadEnd::kOffline;
   }
-  ed.Host()->CloseObjectTools();
+  // In-place text editing ends before anything else: the words typed are an
+  // edit, which the save below keeps with what is printed.
   ed.ReleaseSelect();
+  ed.Host()->CloseObjectTools();
   ed.Host()->Invalidate();
   if (!m_host.IsAct()) {
     Topmost(LoadFormatString(550));

@@ -197,8 +197,7 @@ QString DefaultSaveFolder() {
 }
 
 int SaveUserData(EditorState& editor, const QString& work, WorkLocation& remembered, const SaveWorkHooks& hooks) {
-  if (hooks.finishEditing) hooks.finishEditing();
-  editor.ReleaseSelect();
+  editor.ReleaseSelect();  // the words typed in place are saved with the rest
   editor.Host()->CloseObjectTools();
   editor.Host()->Invalidate();
   for (const auto& page : editor.Pages())

@@ -42,8 +42,6 @@ struct SaveChoice {
 struct SaveWorkHooks {
   // Local time, for a name the dialog did not give.
   std::function<QDateTime()> now;
-  // Commits in-place text editing and closes the object tools.
-  std::function<void()> finishEditing;
   // The save dialog (default: the prompter's save dialog with the name test).
   std::function<std::optional<SaveChoice>(const QString& folder, const QString& fileName,
                                           const WorkLocation& remembered)>

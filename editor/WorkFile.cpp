@@ -36,6 +36,10 @@ int WorkFile::Open(IWorkHost& host) {
   base.markRecoveredEdits = [&recovered] { recovered = true; };
   std::optional<OpenWorkHooks> open = host.OpenHooks(base);
   if (!open) return 0;
+  // In-place text editing ends with the selection, while the autosave still
+  // hears of edits: the words typed are an edit, written with the rest,
+  // that the save question below asks about.
+  m_editor.ReleaseSelect();
   m_autosave.Flush();
   OpenCommandHooks hooks;
   hooks.open = std::move(*open);

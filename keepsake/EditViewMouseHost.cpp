@@ -92,8 +92,6 @@ void CEditViewMouseHost::ShowBackgroundPanel(bool leftHalf) {
 
 // The text panel and the in-place text editor.
 void CEditViewMouseHost::ShowTextEditPanel(int show, int title) { m_view->Session().ShowTextEditPanel(show, title != 0); }
-bool CEditViewMouseHost::IsTextEditorShown() const { return m_view->TextEditor().IsVisible(); }
-void CEditViewMouseHost::EndTextEditor() { m_view->TextEditor().End(); }
 void CEditViewMouseHost::OpenTextEditor(CTextObj* text, bool title) { m_view->TextEditor().Open(text, title); }
 void CEditViewMouseHost::OpenNewTextEditor(const RECT& client) { m_view->TextEditor().OpenNew(client); }
 // A click released on an empty frame opens the photo picker for it.

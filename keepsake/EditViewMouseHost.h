@@ -42,8 +42,6 @@ public:
   void UpdateUseCount() override;
   void ShowBackgroundPanel(bool leftHalf) override;
   void ShowTextEditPanel(int show, int title) override;
-  bool IsTextEditorShown() const override;
-  void EndTextEditor() override;
   void OpenTextEditor(CTextObj* text, bool title) override;
   void OpenNewTextEditor(const RECT& client) override;
   void PhotoSelect(CImageObj* frame) override;

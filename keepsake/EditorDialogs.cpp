@@ -152,6 +152,9 @@ void CEditorDialogs::Preview() {
     ac::ShowMessage(ac::LoadStringResource(435));
     return;
   }
+  // The book is shown as it stands: in-place editing ends with the selection,
+  // the words typed an edit the preview shows.
+  m_session.ReleaseSelection();
   CPreviewDlg dlg(&editor, m_view);
   dlg.exec();
 }

@@ -22,7 +22,7 @@ QWidget* CMainFrame::CreatePagePanel(QWidget* parent) {
   CKeepsakeEditView* editor = m_pKeepsakeView ? m_pKeepsakeView->EditView() : nullptr;
   if (!editor) return ac::CreatePanel(Page, parent);
   auto* panel = new CSubViewPage(parent, [editor](QWidget* host) -> CxSkinListCtrl* {
-    return new CThumbListCtrl(editor, editor->Session(), *editor, host);
+    return new CThumbListCtrl(editor, editor->Session(), host);
   });
   editor->SetThumbList(dynamic_cast<CThumbListCtrl*>(panel->ThumbList()));
   return panel;

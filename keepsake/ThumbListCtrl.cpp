@@ -73,8 +73,8 @@ private:
   CThumbListCtrl* m_list;
 };
 
-CThumbListCtrl::CThumbListCtrl(QWidget* editor, ac::EditSession& session, ac::IEditorCanvas& canvas, QWidget* parent)
-    : CxSkinListCtrl(parent), m_pEditor(editor), m_pSession(&session), m_pCanvas(&canvas) {
+CThumbListCtrl::CThumbListCtrl(QWidget* editor, ac::EditSession& session, QWidget* parent)
+    : CxSkinListCtrl(parent), m_pEditor(editor), m_pSession(&session) {
   setItemDelegate(new ThumbDelegate(this));
   setSelectionMode(QAbstractItemView::SingleSelection);
   setDragEnabled(false);
@@ -214,8 +214,7 @@ void CThumbListCtrl::EndDragFromEditor() {
 
 void CThumbListCtrl::mousePressEvent(QMouseEvent* event) {
   if (m_pEditor) {
-    // An open in-place text editor ends first, as a press in the editor would end it.
-    if (m_pCanvas->IsTextEditorVisible()) m_pCanvas->EndTextEdit();
+    // The selection goes, an open in-place text editor ending first, as a press in the editor would end it.
     m_pSession->ReleaseSelect();
     m_pSession->CloseObjectTools();
     m_pEditor->update();

@@ -18,14 +18,13 @@ class CCartItem;
 
 namespace ac {
 class EditSession;
-class IEditorCanvas;
 }  // namespace ac
 
 class CThumbListCtrl : public CxSkinListCtrl, public ac::IPageThumbList {
 public:
-  // editor: the editor window whose session and canvas the list follows
-  // (the list lets go of both when that window goes).
-  CThumbListCtrl(QWidget* editor, ac::EditSession& session, ac::IEditorCanvas& canvas, QWidget* parent = nullptr);
+  // editor: the editor window whose session the list follows (the list
+  // lets go of it when that window goes).
+  CThumbListCtrl(QWidget* editor, ac::EditSession& session, QWidget* parent = nullptr);
   ~CThumbListCtrl() override;
 
   // Thumbnail size; items are the thumbnail plus 20 pixels for the labels.
@@ -67,7 +66,6 @@ private:
   ac::EditSession* Session() const { return m_pEditor ? m_pSession : nullptr; }
   QPointer<QWidget> m_pEditor;
   ac::EditSession* m_pSession;
-  ac::IEditorCanvas* m_pCanvas;
   int m_nThumbWidth = 160;
   int m_nThumbHeight = 80;
   bool m_bDragging = false;

@@ -32,7 +32,7 @@ public:
     redoEnabled = canRedo;
   }
   void EnableSaveButton(bool enable) override { saveEnabled = enable; }
-  bool IsInPlaceEditorVisible() const override { return inPlaceEditor; }
+  bool IsTextEditorVisible() const override { return inPlaceEditor; }
   void UpdatePhotoUse(const CObjControl& photo, int delta) override { use[photo.m_strPath.toStdString()] += delta; }
   void ShowSnapTool(int show) override { calls.push_back("snap " + std::to_string(show)); }
   void ShowQRCodeTool(int show, const QString& url, bool modify, const RECT&) override {

@@ -12,15 +12,22 @@
 // taking none by any road, and older work with photos in the cover's frames
 // opens (its page strip showing the leather) and orders as before. A cover
 // order's summary says what is ordered; the order's login shows the member's
-// shared albums.
+// shared albums. Words typed in the in-place editor are an edit on every road
+// that leaves the page (the order, the open, a change of book, a model album,
+// the preview, another page): asked about, saved and printed alike.
 #include "editor/BookKinds.h"
 #include "editor/EditCommandIds.h"
+#include "editor/FontCatalogue.h"
 #include "editor/OrderRoad.h"
+#include "keepsake/EditPageButtons.h"
 #include "keepsake/EditorDialogs.h"
+#include "keepsake/InPlaceTextEditor.h"
 #include "keepsake/MainFrame.h"
 #include "keepsake/shell/DefaultParams.h"
 #include "keepsake/shell/RunParams.h"
 #include "model/page/ImageObj.h"
+#include "model/page/TextObj.h"
+#include "model/text/RichEditCtrlEx.h"
 #include "panels/MainControlView.h"
 #include "panels/PagePanel.h"
 #include "panels/PagePanelCore.h"
@@ -30,6 +37,7 @@
 #include "photos/window/ListCtrlEx.h"
 #include "photos/window/AddImageDlg.h"
 #include "photos/PhotoPlacing.h"
+#include "preview/window/PreviewDlg.h"
 #include "services/core/DataPath.h"
 #include "services/core/Settings.h"
 #include "services/core/StringTable.h"
@@ -47,6 +55,7 @@
 #include "tests/support/JpegFixtures.h"
 #include "services/image/DecodeLimits.h"
 #include "ui/dialogs/LoginDlg.h"
+#include "ui/richedit/RichEditWnd.h"
 #include "ui/dialogs/WidgetPrompter.h"
 #include "ui/skin/SkinButton.h"
 #include "tests/support/SessionSetUp.h"
@@ -1644,3 +1653,212 @@ TEST_F(OrderRoads, TheChecksWorkersShowNothingAndOneBoxNamesEveryBrokenPhoto) {
   EXPECT_NE(photos[4]->State(), ac::PictureState::Whole);
   EXPECT_EQ(photos[0]->State(), ac::PictureState::Whole);
 }
+
+namespace {
+
+// Every road that leaves the page as it stands, taken straight from the
+// in-place editor: words typed into a text of saved work, nothing else
+// changed. The words are an edit of their own wherever the road goes: 開く
+// and ブック変更 ask about them as about any change (はい saves them, いいえ
+// goes on without saving them), 注文する saves them before its pictures, so
+// that the saved work and the order's album XML hold what is printed; a
+// model album, the preview and another page meet them recorded; and no
+// editor is left over the page or over another work.
+enum class PlaceRoad { Open, Order, ChangeBook, ModelAlbum, Preview, NextPage };
+struct PlaceRoadCase {
+  const char* name;
+  PlaceRoad road;
+  int answer;  // to the road's save question (0: it asks none)
+};
+const PlaceRoadCase kPlaceRoadCases[] = {
+    {"OpenYes", PlaceRoad::Open, ac::IDYES},
+    {"OpenNo", PlaceRoad::Open, ac::IDNO},
+    {"Order", PlaceRoad::Order, 0},
+    {"ChangeBookYes", PlaceRoad::ChangeBook, ac::IDYES},
+    {"ChangeBookNo", PlaceRoad::ChangeBook, ac::IDNO},
+    {"ModelAlbum", PlaceRoad::ModelAlbum, 0},
+    {"Preview", PlaceRoad::Preview, 0},
+    {"NextPage", PlaceRoad::NextPage, 0},
+};
+void PrintTo(const PlaceRoadCase& c, std::ostream* os) { *os << c.name; }
+
+// Answers each box whose text begins as one of answers does with its
+// answer, every other as the scripted prompter does; every box is kept.
+class AnswerByText : public ac::ScriptedPrompter {
+public:
+  std::vector<std::pair<QString, int>> answers;
+  int MessageBox(const QString& text, const QString& caption, unsigned style) override {
+    const int scripted = ScriptedPrompter::MessageBox(text, caption, style);
+    for (const auto& [head, answer] : answers)
+      if (text.startsWith(head)) return answer;
+    return scripted;
+  }
+  int Count(const QString& head) const {
+    int n = 0;
+    for (const auto& m : Messages()) n += m.text.startsWith(head) ? 1 : 0;
+    return n;
+  }
+};
+
+class WordsTypedInPlace : public OrderRoads, public testing::WithParamInterface<PlaceRoadCase> {
+protected:
+  void TearDown() override {
+    ac::SetPrompter(&m_prompter);
+    OrderRoads::TearDown();
+  }
+  // The plain words of the first text of the first spread; empty without one.
+  QString FirstSpreadWords() {
+    for (const auto& page : Editor().Pages()) {
+      if (page->m_PageType != PAGETYPE_SPREAD || page->m_TextObjList.empty()) continue;
+      CRichEditCtrlEx engine;
+      engine.SetRTF(page->m_TextObjList.front()->m_strRTF);
+      return engine.GetWindowText();
+    }
+    return {};
+  }
+  // The ordered book with 「Hello」 on its first spread, saved as Hello.wqk
+  // (Roads.wqk holds it without the text); then, in text mode, the text
+  // clicked and clicked again and 「 World」 typed at its end.
+  void TypeWorldInPlace() {
+    ASSERT_NO_FATAL_FAILURE(MakeBook());
+    CCartItem* spread = ShowSpread(1);
+    ASSERT_TRUE(spread);
+    ASSERT_NE(m_view->Session().AddTextObject(QStringLiteral("Hello"), ac::DefaultTextFace(), 24, 0, 0, false, false,
+                                              false, false),
+              nullptr);
+    m_view->Session().ReleaseSelect();
+    QTest::mouseClick(m_frame->MainControlView()->Button(ac::IDC_RADIO_TEXTEDIT), Qt::LeftButton);
+    // Clicked where the text stands now (the text panel that the first click
+    // shows may move the page).
+    const auto clickText = [&] {
+      QApplication::processEvents();
+      const RECT& r = spread->m_TextObjList.front()->m_rtText;
+      const RECT& frame = Editor().Frame();
+      const float z = Editor().GetZoom();
+      QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier,
+                        QPoint(frame.left + int(float(r.left + r.right) / 2 * z),
+                               frame.top + int(float(r.top + r.bottom) / 2 * z)));
+    };
+    // (The first click on the text added settles it: saved with it.)
+    clickText();
+    ASSERT_NO_FATAL_FAILURE(Save(QStringLiteral("Hello.wqk")));
+    clickText();
+    ASSERT_EQ(Editor().EditText(), spread->m_TextObjList.front().get()) << "the first click selects the text";
+    clickText();
+    ASSERT_TRUE(ac::test::WaitFor([&] { return m_view->IsTextEditorVisible(); }, 10000)) << "the in-place editor opened";
+    CRichEditCtrlExWnd* editor = m_view->TextEditor().Control();
+    QTest::keyClick(editor, Qt::Key_End);
+    QTest::keyClicks(editor, QStringLiteral(" World"));
+    ASSERT_EQ(editor->GetRTF(SF_TEXT), QStringLiteral("Hello World"));
+    ASSERT_EQ(Editor().ModifyFlag(), 0) << "the words are still being typed";
+  }
+  // Clicks a tool bar button, whose road may hold modal windows: back when it is over.
+  void ClickTool(int id) {
+    CxSkinButton* button = m_frame->MainControlView()->Button(id);
+    ASSERT_TRUE(button->isEnabled());
+    button->click();
+    QApplication::processEvents();
+  }
+  // The preview closes as soon as it shows.
+  void ClosePreviewWhenShown(bool* shown) {
+    m_closePreview = [this, shown] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* preview = qobject_cast<CPreviewDlg*>(w); preview && preview->isVisible()) {
+          *shown = true;
+          preview->reject();
+          return;
+        }
+      QTimer::singleShot(100, m_closePreview);
+    };
+    QTimer::singleShot(100, m_closePreview);
+  }
+  std::function<void()> m_closePreview;
+};
+
+TEST_P(WordsTypedInPlace, AreAnEditOnEveryRoad) {
+  const PlaceRoadCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(TypeWorldInPlace());
+  const QString typed = m_dir.File(QStringLiteral("Typed.wqk"));
+  const QString saveQuestion = LoadFormatString(231);
+  AnswerByText prompter;
+  prompter.answers = {{saveQuestion, c.answer}, {ac::LoadStringResource(64300).left(12), ac::IDCANCEL}};
+  prompter.QueueFiles({typed});  // the save's dialog, where one is asked
+  ac::SetPrompter(&prompter);
+  Answers().open.chooseFile = [this](const QString&) { return m_dir.File(QStringLiteral("Roads.wqk")); };
+
+  switch (c.road) {
+    case PlaceRoad::Open: {
+      ASSERT_NO_FATAL_FAILURE(ClickTool(ac::IDC_BUTTON_LOAD));
+      ASSERT_EQ(Answers().opened, 1) << "the other work opened\n" << LogTail();
+      EXPECT_EQ(prompter.Count(saveQuestion), 1) << "the words are asked about";
+      EXPECT_TRUE(FirstSpreadWords().isEmpty()) << "the other work shows its own first spread";
+      EXPECT_EQ(QFileInfo::exists(typed), c.answer == ac::IDYES);
+      if (c.answer == ac::IDYES) {
+        // The saved work holds the words.
+        Answers().open.chooseFile = [typed](const QString&) { return typed; };
+        ASSERT_EQ(m_view->Session().LoadXML(), 1);
+        EXPECT_EQ(FirstSpreadWords(), QStringLiteral("Hello World"));
+      }
+      break;
+    }
+    case PlaceRoad::Order: {
+      m_service.SetUploadFolder(m_dir.File("uploads").toStdString());
+      ac::test::BrowserCatcher browser;
+      for (int attempt = 0; attempt < 2 && !Editor().MakeBookDone(); ++attempt)
+        ASSERT_NO_FATAL_FAILURE(ClickTool(ac::IDC_BUTTON_MAKEBOOK));
+      ASSERT_EQ(Editor().MakeBookDone(), 1) << LogTail();
+      // The order saved the words first, and the album XML it sent and the
+      // one it keeps hold them.
+      ASSERT_TRUE(QFileInfo::exists(typed)) << "the words were saved before the order";
+      const QString session = Params().m_strNewSessionID;
+      const QByteArray sent = ac::test::ReadFile(m_dir.File("uploads/" + session + "/albumcraft_" + session + ".xml"));
+      ASSERT_FALSE(sent.isEmpty());
+      EXPECT_TRUE(sent.contains("World")) << sent.toStdString();
+      const QByteArray kept = ac::test::ReadFile(GetDataPath(3) + QStringLiteral("/albumcraft.xml"));
+      EXPECT_TRUE(kept.contains("World")) << "the ordered work kept holds the words";
+      EXPECT_EQ(FirstSpreadWords(), QStringLiteral("Hello World"));
+      break;
+    }
+    case PlaceRoad::ChangeBook: {
+      ChooseBookLater(1, 14);
+      ASSERT_NO_FATAL_FAILURE(ClickTool(ac::IDC_BUTTON_BOOK));
+      EXPECT_EQ(Params().m_dwBookType, 1u) << "the book changed";
+      EXPECT_EQ(prompter.Count(saveQuestion), 1) << "the words are asked about";
+      EXPECT_EQ(QFileInfo::exists(typed), c.answer == ac::IDYES);
+      EXPECT_EQ(FirstSpreadWords(), QStringLiteral("Hello World")) << "the changed book keeps its album";
+      break;
+    }
+    case PlaceRoad::ModelAlbum: {
+      ASSERT_NO_FATAL_FAILURE(UseAModelAlbum());
+      EXPECT_EQ(prompter.Count(ac::LoadStringResource(64300).left(12)), 1) << "the text is not dropped unasked";
+      EXPECT_EQ(FirstSpreadWords(), QStringLiteral("Hello World"));
+      EXPECT_EQ(Editor().ModifyFlag(), 1) << "the words are an edit";
+      break;
+    }
+    case PlaceRoad::Preview: {
+      bool shown = false;
+      ClosePreviewWhenShown(&shown);
+      ASSERT_NO_FATAL_FAILURE(ClickTool(ac::IDC_BUTTON_PREVIEW));
+      EXPECT_TRUE(shown);
+      EXPECT_EQ(FirstSpreadWords(), QStringLiteral("Hello World"));
+      EXPECT_EQ(Editor().ModifyFlag(), 1) << "the words are an edit";
+      break;
+    }
+    case PlaceRoad::NextPage: {
+      CCartItem* first = Editor().EditCartItem();
+      QTest::mouseClick(m_view->PageButtons().Next(), Qt::LeftButton);
+      QApplication::processEvents();
+      EXPECT_NE(Editor().EditCartItem(), first) << "the next page shows";
+      EXPECT_EQ(FirstSpreadWords(), QStringLiteral("Hello World"));
+      EXPECT_EQ(Editor().ModifyFlag(), 1) << "the words are an edit";
+      EXPECT_TRUE(Editor().CanUndo());
+      break;
+    }
+  }
+  EXPECT_FALSE(m_view->IsTextEditorVisible()) << "no editor is left over the page";
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, WordsTypedInPlace, testing::ValuesIn(kPlaceRoadCases),
+                         [](const testing::TestParamInfo<PlaceRoadCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

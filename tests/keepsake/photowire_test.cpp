@@ -425,7 +425,7 @@ TEST_F(PhotoWire, SelectionListPlacesAPhotoAndCountsItsUse) {
 
 TEST_F(PhotoWire, ThumbnailListIsDarkWhileACropRuns) {
   AddSpread({RECT{300, 200, 900, 500}});
-  CThumbListCtrl thumbs(m_view, m_view->Session(), *m_view);
+  CThumbListCtrl thumbs(m_view, m_view->Session());
   m_view->SetThumbList(&thumbs);
   CImageObj* photo = m_frames[0];
   const QString copy = m_work.File(QStringLiteral("photo.jpg"));

@@ -32,7 +32,7 @@ protected:
     }
     for (int i = 0; i < 6; ++i) m_view->Session().SetThumbImage(Page(i), i, true);  // as a loaded book has them
     Editor().SetEditCartItem(Page(2));
-    m_list = std::make_unique<CThumbListCtrl>(m_view, m_view->Session(), *m_view);
+    m_list = std::make_unique<CThumbListCtrl>(m_view, m_view->Session());
     m_list->resize(200, 700);
     m_view->SetThumbList(m_list.get());
     m_list->InitThumbList(80, 40);

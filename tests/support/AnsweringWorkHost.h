@@ -22,7 +22,6 @@ public:
   ac::SaveWorkHooks SaveHooks(const ac::SaveWorkHooks& base) override {
     ac::SaveWorkHooks h = base;
     Over(h.now, save.now);
-    Over(h.finishEditing, save.finishEditing);
     Over(h.chooseFile, save.chooseFile);
     Over(h.writeThumbnails, save.writeThumbnails);
     Over(h.pack, save.pack);
