@@ -578,10 +578,30 @@ void PhotoPlacer::PhotoSelect(QPoint pagePoint, const std::vector<CIMAGE_INFO>& 
 
 bool PhotoPlacer::PageRefusesPhotos() { return RefusedOnLockedCover(); }
 
+CImageObj* PhotoPlacer::DropTargetAt(POINT clientPoint) const {
+  const CCartItem* page = m_editor.EditCartItem();
+  if (!page) return nullptr;
+  const RECT& frame = m_editor.Frame();
+  POINT pt = UnscalePoint(clientPoint, m_editor.GetZoom(), POINT{frame.left, frame.top});
+  pt = POINT{pt.x - frame.left, pt.y - frame.top};
+  for (auto it = page->m_ImageObjList.rbegin(); it != page->m_ImageObjList.rend(); ++it) {
+    const int hit = (*it)->HitTest(&m_editor, 1.0f, nullptr, pt.x, pt.y);
+    if (hit == CImageObj::HIT_TRIM || hit == CImageObj::HIT_EMPTY_INNER) return it->get();
+  }
+  return nullptr;
+}
+
 void PhotoPlacer::DropFiles(const QStringList& files, std::optional<POINT> clientPoint) {
   if (RefusedOnLockedCover()) return;
   const int n = int(files.size());
-  const int capacity = GetEnableImageCnt(nullptr, m_editor.EditLayout(), nullptr);
+  // The files are filled from the drop object on: an empty frame under the
+  // drop point is it whatever is selected (the photo goes where it was
+  // dropped, not after the selected one, where it would add a spread);
+  // elsewhere the selected photo, or with none the photo under the point.
+  CImageObj* drop = m_editor.EditLayout();
+  if (CImageObj* under = clientPoint ? DropTargetAt(*clientPoint) : nullptr; under && (IsSlot(*under) || !drop))
+    drop = under;
+  const int capacity = GetEnableImageCnt(nullptr, drop, nullptr);
   if (capacity < n) {
     ShowMessage(capacity == 0 ? LoadFormatString(524) : LoadFormatString(360, capacity), MB_OK | MB_TOPMOST);
     return;
@@ -591,25 +611,16 @@ void PhotoPlacer::DropFiles(const QStringList& files, std::optional<POINT> clien
     return;
   }
   if (n == 0) return;
+  if (drop != m_editor.EditLayout()) {
+    m_editor.ReleaseSelect();
+    m_editor.SetEditLayout(drop);  // selected as a click selects it
+  }
   m_editor.ShowProgress(LoadFormatString(257), LoadFormatString(192), n);
   std::vector<CIMAGE_INFO> list;
   bool refused = false;
   WorkCopyBatch copies;  // a full disk ends the copies, told once
   for (int k = 0; k < n; ++k) {
     m_editor.StepProgress(0);
-    CCartItem* page = m_editor.EditCartItem();
-    if (k == 0 && !m_editor.EditLayout() && page && clientPoint) {
-      const RECT& frame = m_editor.Frame();
-      POINT pt = UnscalePoint(*clientPoint, m_editor.GetZoom(), POINT{frame.left, frame.top});
-      pt = POINT{pt.x - frame.left, pt.y - frame.top};
-      for (auto it = page->m_ImageObjList.rbegin(); it != page->m_ImageObjList.rend(); ++it) {
-        const int hit = (*it)->HitTest(&m_editor, 1.0f, nullptr, pt.x, pt.y);
-        if (hit == CImageObj::HIT_TRIM || hit == CImageObj::HIT_EMPTY_INNER) {
-          m_editor.SetEditLayout(it->get());
-          break;
-        }
-      }
-    }
     const QString& file = files[k];
     const QString name = leafOf(file);
     const qsizetype dot = name.lastIndexOf(u'.');
@@ -636,7 +647,7 @@ void PhotoPlacer::DropFiles(const QStringList& files, std::optional<POINT> clien
     list.push_back(info);
   }
   m_editor.CloseProgress();
-  if (!list.empty()) PhotoSelect(m_editor.EditLayout(), &list);
+  if (!list.empty()) PhotoSelect(drop, &list);
   if (refused) ShowMessage(LoadFormatString(434), MB_OK | MB_TOPMOST);
 }
 

@@ -118,7 +118,9 @@ public:
   int AddPhoto(const POINT* clientPoint, const CPhotoItem& item, int a, bool groupFirst, int b);
   // The topmost empty frame under the page point, or null.
   CImageObj* GetEmptyImageSlot(POINT pagePoint) const;
-  // Files dropped onto the editor at the client point.
+  // Files dropped onto the editor at the client point: filled from the empty
+  // frame under it (selected, whatever was selected before), else from the
+  // selected photo, else from the photo under the point.
   void DropFiles(const QStringList& files, std::optional<POINT> clientPoint);
 
   // The work copy of a file in the images folder, or nullopt (the copy showed its text).
@@ -133,6 +135,9 @@ private:
   std::vector<CImageObj*> FreeFrames(const CCartItem& page, const CImageObj* drop) const;
   // The empty frames from drop on: the current page's and every later page's that takes photos.
   int FreeFramesFrom(const CImageObj* drop) const;
+  // The topmost photo or frame of the current page whose empty inside or
+  // trim button lies under the client point (a drop's target), or null.
+  CImageObj* DropTargetAt(POINT clientPoint) const;
   // On the front cover of a leather book: text 435 told, in front, and true.
   bool RefusedOnLockedCover() const;
   void ReportFailures(int failed, const QString& text) const;

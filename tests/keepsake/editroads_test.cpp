@@ -1,7 +1,8 @@
 // Editing roads walked in the whole main window, offscreen, with the mouse
 // and keyboard: the crop dialog opened from the photo editing panel shows on
 // its dimming host and its box comes back as the photo's crop, and the panel
-// follows a photo dropped from the desktop onto an empty frame; a photo
+// follows a photo dropped from the desktop onto an empty frame, with another
+// photo selected or none; a photo
 // resized by its corner handle takes the new size with one undo step, and a
 // press on the handle that changes nothing records nothing; the spine title
 // of a new book opens its in-place editor and takes what is typed; a text
@@ -219,55 +220,75 @@ TEST_F(EditRoads, CropDialogShowsOnItsHostAndItsBoxBecomesTheCrop) {
   EXPECT_EQ(Editor().UndoLists().UndoActions().back()->Id(), ac::CommandId::Crop);
 }
 
-// 写真編集: the panel shows a photo, the selection is let go, and a photo
-// file from the desktop is dropped onto an empty frame, which takes it and is
-// selected: the panel shows that photo -- its frame's size, the crop button
-// on -- and トリミング opens the crop dialog on it.
+// 写真編集: the panel shows a photo, and a photo file from the desktop is
+// dropped onto an empty frame that comes before that photo on the spread --
+// with the selection let go first, or with the photo still selected. The
+// frame under the drop takes the file and is selected, no spread is added:
+// the panel shows the dropped photo -- its frame's size, the crop button on
+// -- and トリミング opens the crop dialog on it.
 TEST_F(EditRoads, ThePhotoPanelShowsAPhotoDroppedOntoAnEmptyFrame) {
   m_view->Session().Placer().imagesFolder = m_work.File(QStringLiteral("images"));
-  CImageObj* earlier = AddLoadedPhoto(RECT{300, 200, 1500, 1000});
-  auto frame = std::make_unique<CImageObj>();
-  frame->m_dwImageType = IMAGETYPE_PHOTO;
-  frame->m_rtLayout = frame->m_rtImage = RECT{2000, 200, 2500, 1100};
-  frame->CreateEmptyBrush();
-  auto* empty = static_cast<CImageObj*>(m_page->AddObject(std::move(frame)));
-  auto* panel = dynamic_cast<CSubViewPhotoEdit*>(m_frame->SwitchView(CMainFrame::PhotoEdit));
-  ASSERT_TRUE(panel);
-  QApplication::processEvents();
-  Click(Screen(900, 600));
-  ASSERT_EQ(Editor().EditLayout(), earlier);
-  ASSERT_EQ(panel->WidthEdit()->text(), QStringLiteral("1200"));
-  ASSERT_EQ(panel->HeightEdit()->text(), QStringLiteral("800"));
-  Click(Screen(1750, 1150));  // beside both: the selection let go
-  ASSERT_EQ(Editor().EditLayout(), nullptr);
-
   const QString file = m_work.File(QStringLiteral("dropped.jpg"));
   QImage picture(1800, 1200, QImage::Format_RGB32);
   picture.fill(QColor(40, 150, 90));
   ASSERT_TRUE(picture.save(file, "JPG"));
-  QMimeData data;
-  data.setUrls({QUrl::fromLocalFile(file)});
-  QDropEvent drop(QPointF(Screen(2250, 650)), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  static_cast<QObject*>(m_view)->event(&drop);
+  auto* panel = dynamic_cast<CSubViewPhotoEdit*>(m_frame->SwitchView(CMainFrame::PhotoEdit));
+  ASSERT_TRUE(panel);
   QApplication::processEvents();
-  ASSERT_EQ(Editor().EditLayout(), empty) << "the frame the photo was dropped on is selected";
-  ASSERT_FALSE(empty->m_strPath.isEmpty());
-  EXPECT_EQ(panel->WidthEdit()->text(), QStringLiteral("500"));
-  EXPECT_EQ(panel->HeightEdit()->text(), QStringLiteral("900"));
-  ASSERT_TRUE(panel->CropButton()->isEnabled());
 
-  QString cropped;
-  WhenReady(
-      [] { return ShownCropDlg() != nullptr; },
-      [&] {
-        cropped = ShownCropDlg()->m_strPath;
-        OpenOverlay()->done(QDialog::Rejected);
-      },
-      [] {
-        if (CTransparentDlg* overlay = OpenOverlay()) overlay->done(QDialog::Rejected);
-      });
-  QTest::mouseClick(panel->CropButton(), Qt::LeftButton);
-  EXPECT_EQ(cropped, empty->m_strPath) << "トリミング opens on the dropped photo";
+  const struct {
+    const char* name;
+    bool letGo;
+  } cases[] = {{"the selection let go", true}, {"the filled photo still selected", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_page = AddNewPage(PAGETYPE_SPREAD);  // each case on a spread of its own
+    ASSERT_EQ(Editor().OnUserSelectPage(m_page), 0);
+    QApplication::processEvents();
+    auto frame = std::make_unique<CImageObj>();
+    frame->m_dwImageType = IMAGETYPE_PHOTO;
+    frame->m_rtLayout = frame->m_rtImage = RECT{300, 200, 800, 1100};
+    frame->CreateEmptyBrush();
+    auto* empty = static_cast<CImageObj*>(m_page->AddObject(std::move(frame)));
+    CImageObj* earlier = AddLoadedPhoto(RECT{2000, 200, 3200, 1000});
+    Click(Screen(2600, 600));
+    ASSERT_EQ(Editor().EditLayout(), earlier);
+    ASSERT_EQ(panel->WidthEdit()->text(), QStringLiteral("1200"));
+    ASSERT_EQ(panel->HeightEdit()->text(), QStringLiteral("800"));
+    if (c.letGo) {
+      Click(Screen(1750, 1150));  // beside both
+      ASSERT_EQ(Editor().EditLayout(), nullptr);
+    }
+
+    const std::size_t pages = Editor().Pages().size();
+    m_prompter.Clear();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(file)});
+    QDropEvent drop(QPointF(Screen(550, 650)), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    static_cast<QObject*>(m_view)->event(&drop);
+    QApplication::processEvents();
+    EXPECT_EQ(Editor().Pages().size(), pages) << "no spread is added";
+    ASSERT_EQ(Editor().EditCartItem(), m_page);
+    ASSERT_EQ(Editor().EditLayout(), empty) << "the frame the photo was dropped on is selected";
+    ASSERT_FALSE(empty->m_strPath.isEmpty());
+    EXPECT_TRUE(m_prompter.Messages().empty());
+    EXPECT_EQ(panel->WidthEdit()->text(), QStringLiteral("500"));
+    EXPECT_EQ(panel->HeightEdit()->text(), QStringLiteral("900"));
+    ASSERT_TRUE(panel->CropButton()->isEnabled());
+
+    QString cropped;
+    WhenReady(
+        [] { return ShownCropDlg() != nullptr; },
+        [&] {
+          cropped = ShownCropDlg()->m_strPath;
+          OpenOverlay()->done(QDialog::Rejected);
+        },
+        [] {
+          if (CTransparentDlg* overlay = OpenOverlay()) overlay->done(QDialog::Rejected);
+        });
+    QTest::mouseClick(panel->CropButton(), Qt::LeftButton);
+    EXPECT_EQ(cropped, empty->m_strPath) << "トリミング opens on the dropped photo";
+  }
 }
 
 TEST_F(EditRoads, CornerHandleResizesThePhotoAndANoOpRecordsNothing) {
