@@ -408,6 +408,7 @@ void PhotoPlacer::PhotoSelect(CImageObj* drop, const std::vector<CIMAGE_INFO>* l
     PickerRequest request;
     request.pageCapacity = GetEnableImageCnt(m_editor.EditCartItem(), nullptr, &request.pageSlots);
     request.bookCapacity = GetEnableImageCnt(nullptr, drop, nullptr);
+    request.pageLocked = m_editor.IsLockedCover(m_editor.EditCartItem());
     request.lastSource = m_nLastSource;
     if (m_nLastSource == 2) request.lastSharedFolder = m_strLastSharedFolder;
     PickerResult result = hooks.runPicker(request);

@@ -53,6 +53,7 @@ private:
 struct PickerRequest {
   int pageCapacity = 0;   // photos the current page still takes
   int pageSlots = 0;      // its empty frames
+  bool pageLocked = false;  // the current page takes no photo (a leather cover)
   int bookCapacity = 0;   // photos the book takes from the drop frame on
   int lastSource = 0;     // 0 local folders, 1 the service's materials, 2 the shared album folder
   QString lastSharedFolder;

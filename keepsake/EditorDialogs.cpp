@@ -42,6 +42,7 @@ ac::PickerResult CEditorDialogs::RunPhotoPicker(const ac::PickerRequest& request
   dlg.m_nCurrentSource = request.lastSource;
   dlg.m_nPageFreeFrames = request.pageSlots;
   dlg.m_nPageLimit = request.pageCapacity;
+  dlg.m_bPageLocked = request.pageLocked;
   dlg.m_nAlbumLimit = request.bookCapacity;
   dlg.m_strAlbumName = request.lastSharedFolder;
   // The shared albums are offered unless a repeat order runs without a member logged in.

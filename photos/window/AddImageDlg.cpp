@@ -28,6 +28,7 @@ constexpr int kTextTipPage = 467;
 constexpr int kTextTipAll = 468;
 // The progress window while the work copies are made: "イメージを読み込み".
 constexpr int kTextCopyTitle = 205;
+constexpr int kTextCoverLocked = 435;  // "表紙は編集できません"
 constexpr int kTextCopyMessage = 202;
 constexpr int kTextSortFirst = 197;  // 197 name up, 196 name down, 195 date up, 194 date down
 constexpr unsigned kBmpCount = 332;
@@ -277,6 +278,12 @@ void CAddImageDlg::RemoveStripItem(int index) {
 }
 
 bool CAddImageDlg::Apply(int applyMode) {
+  if (applyMode == 1 && m_bPageLocked) {
+    // Refused before the used-photo question: its answer would change nothing.
+    AC_LOG("%s", LoadFormatString(kTextCoverLocked));
+    ac::ShowMessage(LoadFormatString(kTextCoverLocked), ac::MB_OK | ac::MB_TOPMOST);
+    return false;
+  }
   ac::ApplyContext context;
   context.request.strip = m_strip.Items();
   context.request.sortMode = m_nSortMode;

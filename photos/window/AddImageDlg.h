@@ -39,6 +39,9 @@ public:
   int m_nCurrentSource = kSourceLocal;  // in, out
   int m_nPageFreeFrames = 0;
   int m_nPageLimit = -1;
+  // The page being edited takes no photo (a leather cover): このページに入れる
+  // says text 435 and leaves the picker open, before any question is asked.
+  bool m_bPageLocked = false;
   int m_nAlbumLimit = -1;
   QString m_strAlbumName;  // in, out: the shared album shown last
   const AlbumDataList* m_pAlbumList = nullptr;

@@ -1140,7 +1140,7 @@ TEST_F(OrderRoads, ANewA4PortraitLeatherBookPrintsEveryChosenPhoto) { LeatherBoo
 // refused with text 435, once, in front, and nothing lands there: files
 // dropped from the desktop, the selection panel's photos dropped onto it, a
 // copied photo pasted, a photo dragged onto its cell of the page strip, the
-// picker's このページに入れる.
+// picker's このページに入れる (before it asks about photos used already).
 TEST_F(OrderRoads, NothingLandsOnALeatherCover) {
   PickerSeen seen;
   ASSERT_NO_FATAL_FAILURE(NewLeatherBook(6, 2, "applyAll", &seen));
@@ -1238,6 +1238,16 @@ TEST_F(OrderRoads, NothingLandsOnALeatherCover) {
   m_view->Session().Placer().PhotoSelect(nullptr, nullptr);
   EXPECT_EQ(page.shown, 1);
   refusedOnce("the picker's このページに入れる");
+
+  // The same with photos the book uses already: refused before the question
+  // about using them again is asked (はい would be answered).
+  ASSERT_NO_FATAL_FAILURE(showCover());
+  PickerSeen used;
+  ChooseAllLater(ChosenFolder(2), 2, "applyPage", &used);
+  m_prompter.QueueAnswer(ac::IDYES);
+  m_view->Session().Placer().PhotoSelect(nullptr, nullptr);
+  EXPECT_EQ(used.shown, 1);
+  refusedOnce("the picker's このページに入れる with used photos");
 }
 
 // Work saved by an earlier version, which let the fill put photos into a
