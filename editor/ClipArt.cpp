@@ -24,7 +24,7 @@ constexpr int kClipArtsFolder = 4;  // GetDataPath index of the ClipArts folder
 
 int ClipArtEditing::CanAddClipart() const {
   if (!m_Editor.EditCartItem() || !m_Editor.DefaultParam()) return 249;
-  if (m_Editor.IsLockedCover(m_Editor.EditCartItem())) return 435;
+  if (m_Editor.IsLockedCover(m_Editor.EditCartItem())) return kTextCoverLocked;
   return 0;
 }
 
@@ -99,10 +99,7 @@ void ClipArtEditing::PickerClosed(bool qrPage, int category) {
 CImageObj* ClipArtEditing::OnUserAddClipArtImage(std::optional<QPoint> point, const QString& fileName,
                                                  std::uint32_t clipType, bool groupFirst) {
   if (!m_Editor.DefaultParam()) return nullptr;
-  if (m_Editor.IsLockedCover(m_Editor.EditCartItem())) {
-    if (groupFirst) ShowMessage(LoadFormatString(435), MB_OK | MB_TOPMOST);  // once a drop
-    return nullptr;
-  }
+  if (m_Editor.RefuseLockedCover(m_Editor.EditCartItem(), groupFirst)) return nullptr;  // told once a drop
   POINT& drop = m_DropPoint;
   const RECT& f = m_Editor.Frame();
   if (point) {

@@ -207,11 +207,8 @@ void EditSession::AddFrame() {
 int EditSession::OnUserAddClipArtImage(std::uint32_t point, const ST_XML_FILE* file, int first) {
   CCartItem* page = m_Editor.EditCartItem();
   if (!page || !file || !m_Editor.DefaultParam()) return 0;
-  if (m_Editor.IsLockedCover(page)) {
-    // Stamps dropped onto a leather cover: told once, for the first of the drop.
-    if (first) ShowMessage(LoadFormatString(m_ClipArts.CanAddClipart()), MB_OK | MB_TOPMOST);
-    return 0;
-  }
+  // Stamps dropped onto a leather cover: told once, for the first of the drop.
+  if (m_Editor.RefuseLockedCover(page, first != 0)) return 0;
   if (point) {
     const int x = int(point & 0xFFFF), y = int(point >> 16);
     const RECT& f = m_Editor.Frame();

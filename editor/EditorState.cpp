@@ -391,6 +391,15 @@ void EditorState::AfterPageCountChange() {
   }
 }
 
+bool EditorState::RefuseLockedCover(const CCartItem* page, bool tell) const {
+  if (!IsLockedCover(page)) return false;
+  if (tell) {
+    AC_LOG("%s", LoadFormatString(kTextCoverLocked));
+    ShowMessage(LoadFormatString(kTextCoverLocked), MB_OK | MB_TOPMOST);
+  }
+  return true;
+}
+
 void EditorState::ReleaseSelect() {
   // The in-place edit needs its text still selected to be put into the album.
   m_pHost->EndTextEdit();

@@ -173,6 +173,9 @@ public:
   void BookStands() override {}
 };
 
+// 「表紙は編集できません」: what a leather cover says to anything placed on it.
+inline constexpr int kTextCoverLocked = 435;
+
 class EditorState : public IPageEditor, public IUndoApplier, public IUndoContext {
   // The editing parts that mark the order road's flags (SetSpineChanged, SetMakeBookDone).
   friend class OrderRoad;
@@ -284,6 +287,11 @@ public:
   bool IsLockedCover(const CCartItem* page) const {
     return page && page->m_PageType == PAGETYPE_FRONT_COVER && CoverType() == kCoverLeather;
   }
+  // The one refusal of every road that would place something on such a
+  // cover: true for a locked cover, after the text kTextCoverLocked is
+  // logged and shown in front when tell is set (a drop tells it once, for
+  // its first object).
+  bool RefuseLockedCover(const CCartItem* page, bool tell = true) const;
   const IEditorView* ScreenView() const override { return this; }
   int BookType() const override { return m_pBook ? int(m_pBook->params.m_dwBookType) : 0; }
   // The page size of a page unit before its spine: the hard-cover size for

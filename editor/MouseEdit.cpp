@@ -66,7 +66,7 @@ void MouseEdit::LButtonDown(POINT client, const MouseEventState& state) {
   }
   if (!e.DefaultParam() || m_Gesture.CoverLocked()) return;
   if (e.Host()->IsTextEditorVisible()) {
-    e.Host()->EndTextEdit();  // the press ends in-place editing, the text stays selected
+    e.Host()->EndTextEdit();  // commits the words typed; this press selects nothing else
     return;
   }
   CCartItem* page = Page();

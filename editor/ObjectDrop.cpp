@@ -12,9 +12,6 @@ namespace ac {
 
 namespace {
 
-// A drop onto the front cover of a leather book, which takes nothing.
-constexpr int kTextCoverLocked = 435;
-
 // The selected text or object; the spine title never leaves its cover.
 CObjControl* DraggedObject(const EditorState& e) {
   if (e.EditText()) return e.EditCartItem() && e.EditText() == &e.EditCartItem()->m_Title ? nullptr : e.EditText();
@@ -78,11 +75,7 @@ int DropObjectOnPage(EditorState& e, CCartItem* target, bool copy) {
   if (!page || !e.DefaultParam() || !CanReceiveObjects(e, page)) return 0;
   CObjControl* obj = DraggedObject(e);
   if (!obj || !target || target == page || e.IndexOf(target) < 0) return 0;
-  if (e.IsLockedCover(target)) {
-    // Dropped onto a leather cover's cell: the customer is told why it stays.
-    ShowMessage(LoadFormatString(kTextCoverLocked), MB_OK | MB_TOPMOST);
-    return 1;
-  }
+  if (e.RefuseLockedCover(target)) return 1;  // onto a leather cover's cell: told why it stays
   if (!CanReceiveObjects(e, target)) return 0;
   if (RefusedFull(*target, *obj)) return 1;
   std::unique_ptr<CObjControl> clone = CloneObject(*obj, e.Document(), copy ? CloneFor::Copy : CloneFor::Move);

@@ -114,8 +114,6 @@ namespace {
 constexpr unsigned kTextCopyDiskFull = 64722;
 // A picture copied whose file has gone by the paste: its name, the page kept.
 constexpr unsigned kTextPastedPictureGone = 64132;
-// A paste onto the front cover of a leather book, which takes nothing.
-constexpr unsigned kTextCoverLocked = 435;
 // A copy not made because the photo's work copy has gone: the photo, the page kept.
 constexpr unsigned kTextCopyPhotoGone = 64133;
 // A copy not made because the photo's work copy cannot be read: the photo, the page kept.
@@ -285,12 +283,7 @@ int PageClipboard::OnEditPaste(bool textPanelFocus) {
   CCartItem* page = e.EditCartItem();
   if (!page || !m_pCopyCartItem || !m_pCopyObject || !e.DefaultParam() || !m_bCopied) return 0;
   if (IsInsideCover(page) || textPanelFocus) return 0;
-  if (e.IsLockedCover(page)) {
-    // A leather cover takes nothing: the customer pressed paste, so say why nothing came.
-    AC_LOG("paste refused on a leather cover");
-    ShowMessage(LoadFormatString(kTextCoverLocked), MB_OK | MB_TOPMOST);
-    return 0;
-  }
+  if (e.RefuseLockedCover(page)) return 0;  // the customer pressed paste: say why nothing came
   e.ReleaseSelect();
   const CObjControl& copied = *m_pCopyObject;
   const bool isText = copied.m_nObjKind == OBJKIND_TEXT;

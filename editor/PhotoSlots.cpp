@@ -119,12 +119,7 @@ int PhotoPlacer::FreeFramesFrom(const CImageObj* drop) const {
   return free;
 }
 
-bool PhotoPlacer::RefusedOnLockedCover() const {
-  if (!m_editor.IsLockedCover(m_editor.EditCartItem())) return false;
-  AC_LOG("%s", LoadFormatString(435));
-  ShowMessage(LoadFormatString(435), MB_OK | MB_TOPMOST);
-  return true;
-}
+bool PhotoPlacer::RefusedOnLockedCover() const { return m_editor.RefuseLockedCover(m_editor.EditCartItem()); }
 
 int PhotoPlacer::GetEnableImageCnt(const CCartItem* page, const CImageObj* drop, int* frames) const {
   AC_LOG("CoverType : %d", m_editor.CoverType());

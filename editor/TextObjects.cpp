@@ -161,7 +161,7 @@ bool TextEditing::TextFits(const CCartItem& page, const CTextObj& text, const RE
 
 int TextEditing::CanAddText() const {
   if (!Page() || !m_Editor.DefaultParam()) return 249;
-  if (m_Editor.IsLockedCover(Page())) return 435;
+  if (m_Editor.IsLockedCover(Page())) return kTextCoverLocked;
   return 0;
 }
 
