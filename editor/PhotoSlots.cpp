@@ -534,16 +534,12 @@ int PhotoPlacer::AddPhoto(const POINT* clientPoint, const CPhotoItem& item, int 
 CImageObj* PhotoPlacer::GetEmptyImageSlot(POINT pagePoint) const {
   const CCartItem* page = m_editor.EditCartItem();
   if (!page || m_editor.IsLockedCover(page)) return nullptr;  // its frames are never shown
+  // Anywhere on the frame as it is drawn, turned with it: a drop on its edge,
+  // on its close box or on a corner where its handles would be is as much a
+  // drop onto the frame as one in its middle.
   for (auto it = page->m_ImageObjList.rbegin(); it != page->m_ImageObjList.rend(); ++it) {
     CImageObj* obj = it->get();
-    if (!obj || !IsSlot(*obj)) continue;
-    const int hit = obj->HitTest(&m_editor, m_editor.GetZoom(), nullptr, pagePoint.x, pagePoint.y);
-    switch (hit) {
-      case 4: case 8: case 16: case 32: case 128: case 1024: case 2048:
-        return obj;
-      default:
-        break;
-    }
+    if (obj && IsSlot(*obj) && obj->FrameHolds(pagePoint)) return obj;
   }
   return nullptr;
 }
@@ -575,28 +571,25 @@ void PhotoPlacer::PhotoSelect(QPoint pagePoint, const std::vector<CIMAGE_INFO>& 
 bool PhotoPlacer::PageRefusesPhotos() { return RefusedOnLockedCover(); }
 
 CImageObj* PhotoPlacer::DropTargetAt(POINT clientPoint) const {
-  const CCartItem* page = m_editor.EditCartItem();
-  if (!page) return nullptr;
   const RECT& frame = m_editor.Frame();
   POINT pt = UnscalePoint(clientPoint, m_editor.GetZoom(), POINT{frame.left, frame.top});
   pt = POINT{pt.x - frame.left, pt.y - frame.top};
-  for (auto it = page->m_ImageObjList.rbegin(); it != page->m_ImageObjList.rend(); ++it) {
-    const int hit = (*it)->HitTest(&m_editor, 1.0f, nullptr, pt.x, pt.y);
-    if (hit == CImageObj::HIT_TRIM || hit == CImageObj::HIT_EMPTY_INNER) return it->get();
-  }
+  // The photo goes where it was dropped, not after the selected one, where
+  // it would add a spread.
+  if (CImageObj* slot = GetEmptyImageSlot(pt)) return slot;
+  if (CImageObj* selected = m_editor.EditLayout()) return selected;
+  const CCartItem* page = m_editor.EditCartItem();
+  if (!page) return nullptr;
+  for (auto it = page->m_ImageObjList.rbegin(); it != page->m_ImageObjList.rend(); ++it)
+    if ((*it)->HitTest(&m_editor, 1.0f, nullptr, pt.x, pt.y) == CImageObj::HIT_TRIM) return it->get();
   return nullptr;
 }
 
 void PhotoPlacer::DropFiles(const QStringList& files, std::optional<POINT> clientPoint) {
   if (RefusedOnLockedCover()) return;
   const int n = int(files.size());
-  // The files are filled from the drop object on: an empty frame under the
-  // drop point is it whatever is selected (the photo goes where it was
-  // dropped, not after the selected one, where it would add a spread);
-  // elsewhere the selected photo, or with none the photo under the point.
-  CImageObj* drop = m_editor.EditLayout();
-  if (CImageObj* under = clientPoint ? DropTargetAt(*clientPoint) : nullptr; under && (IsSlot(*under) || !drop))
-    drop = under;
+  // The files are filled from the drop object on.
+  CImageObj* drop = clientPoint ? DropTargetAt(*clientPoint) : m_editor.EditLayout();
   const int capacity = GetEnableImageCnt(nullptr, drop, nullptr);
   if (capacity < n) {
     ShowMessage(capacity == 0 ? LoadFormatString(524) : LoadFormatString(360, capacity), MB_OK | MB_TOPMOST);

@@ -117,11 +117,14 @@ public:
   // A free picture of item at the client point (null: the last drop point).
   // Anchored (a and b both 0) it is centred on the point. 1 done, 0 refused.
   int AddPhoto(const POINT* clientPoint, const CPhotoItem& item, int a, bool groupFirst, int b);
-  // The topmost empty frame under the page point, or null.
+  // The topmost empty frame of the current page whose drawn area (all of the
+  // frame, turned with it) holds the page point, or null: where the photo
+  // list's drop and files dropped from the desktop land.
   CImageObj* GetEmptyImageSlot(POINT pagePoint) const;
   // Files dropped onto the editor at the client point: filled from the empty
   // frame under it (selected, whatever was selected before), else from the
-  // selected photo, else from the photo under the point.
+  // selected photo, else from the photo whose centre grip is under the
+  // point, else from the current page's first empty frame.
   void DropFiles(const QStringList& files, std::optional<POINT> clientPoint);
 
   // The work copy of a file in the images folder, or nullopt (the copy showed its text).
@@ -136,8 +139,9 @@ private:
   std::vector<CImageObj*> FreeFrames(const CCartItem& page, const CImageObj* drop) const;
   // The empty frames from drop on: the current page's and every later page's that takes photos.
   int FreeFramesFrom(const CImageObj* drop) const;
-  // The topmost photo or frame of the current page whose empty inside or
-  // trim button lies under the client point (a drop's target), or null.
+  // The drop object of files dropped at the client point: the empty frame
+  // under it, else the selected photo, else the topmost photo whose centre
+  // grip lies under it, or null.
   CImageObj* DropTargetAt(POINT clientPoint) const;
   // On the front cover of a leather book: text 435 told, in front, and true.
   bool RefusedOnLockedCover() const;

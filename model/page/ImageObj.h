@@ -171,6 +171,10 @@ public:
   // view: the editor the page is shown in; where no balloon was drawn yet,
   // the face-alarm balloon is looked for where that view's drawing shows it.
   int HitTest(const IEditorView* view, float zoom, int* pictureMode, int x, int y) const;
+  // Whether the page point lies in the frame as it is drawn: the frame
+  // rectangle turned by the object's angle about its centre (an empty frame
+  // is drawn over all of it, handles and buttons aside).
+  bool FrameHolds(POINT pt) const;
   // Resizes the frame by a handle (1..8) to the point; 1 when it changed.
   int ResizeFrame(int handle, int keepAspect, int frameFollowsPicture, int x, int y, const RECT& rtArea,
                   const RECT& rtStart);

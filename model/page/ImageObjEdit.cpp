@@ -58,13 +58,15 @@ RECT CImageObj::GetTrimButtonRect(const RECT& rtFrame, float zoom) {
   return RECT{left, top, left + side, top + side};
 }
 
+bool CImageObj::FrameHolds(POINT pt) const { return PtInRotateRect(m_fAngle, m_rtLayout, pt, Centre(m_rtLayout)); }
+
 int CImageObj::HitTest(const IEditorView* view, float zoom, int* pictureMode, int x, int y) const {
   const POINT pt{x, y};
   const RECT& frame = m_rtLayout;
   const POINT centre = Centre(frame);
   auto in = [&](const RECT& rc) { return PtInRotateRect(m_fAngle, rc, pt, centre); };
 
-  if (m_dwImageType & IMAGETYPE_QRCODE) return in(frame) ? HIT_BODY : HIT_NONE;
+  if (m_dwImageType & IMAGETYPE_QRCODE) return FrameHolds(pt) ? HIT_BODY : HIT_NONE;
   if (!(m_dwImageType & IMAGETYPE_BACKGROUND)) {
     if (in(GetHandleRect(zoom, 5, frame))) return HIT_RESIZE;
     if (in(GetHandleRect(zoom, 7, frame))) return HIT_ROTATE;
@@ -72,7 +74,7 @@ int CImageObj::HitTest(const IEditorView* view, float zoom, int* pictureMode, in
   if (in(GetCloseMarkRect(frame.top, frame.right, zoom))) return HIT_CLOSE;
 
   if (m_dwImageType & IMAGETYPE_CLIPART) {
-    if (!in(frame)) return HIT_NONE;
+    if (!FrameHolds(pt)) return HIT_NONE;
     // A stamp drawn as missing is drawn as the plate over its whole frame.
     if (!m_pbmAdjust || (m_dwClipType & 1) || ac::ShownAsMissing(State())) return HIT_BODY;
     POINT back = pt;
@@ -84,7 +86,7 @@ int CImageObj::HitTest(const IEditorView* view, float zoom, int* pictureMode, in
     if (!bitmap.valid(bx, by)) return HIT_BODY;
     return qAlpha(bitmap.pixel(bx, by)) == 0 ? HIT_TRANSPARENT : HIT_BODY;
   }
-  if (m_dwImageType & IMAGETYPE_BACKGROUND) return in(frame) ? HIT_BODY : HIT_NONE;
+  if (m_dwImageType & IMAGETYPE_BACKGROUND) return FrameHolds(pt) ? HIT_BODY : HIT_NONE;
 
   const bool picMode = pictureMode && *pictureMode == 1;
   const bool pictureIsFrame = m_rtImage == frame;
@@ -116,7 +118,7 @@ int CImageObj::HitTest(const IEditorView* view, float zoom, int* pictureMode, in
       return HIT_BALLOON;
     }
   }
-  if (!in(frame)) {
+  if (!FrameHolds(pt)) {
     if (!m_pbmAdjust) return HIT_NONE;
     if (!m_pbmMask || m_pbmMask->isNull()) {
       if (in(m_rtImage)) {

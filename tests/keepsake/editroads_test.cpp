@@ -2,7 +2,9 @@
 // and keyboard: the crop dialog opened from the photo editing panel shows on
 // its dimming host and its box comes back as the photo's crop, and the panel
 // follows a photo dropped from the desktop onto an empty frame, with another
-// photo selected or none; a photo
+// photo selected or none; an empty frame, straight or turned, takes a desktop
+// file or the photo list's photo dropped anywhere on it, and a drop beside a
+// turned frame goes where a drop beside any frame goes; a photo
 // resized by its corner handle takes the new size with one undo step, and a
 // press on the handle that changes nothing records nothing; the spine title
 // of a new book opens its in-place editor and takes what is typed; a text
@@ -27,9 +29,14 @@
 #include "panels/PagePanel.h"
 #include "panels/PagePanelCore.h"
 #include "panels/PhotoEditPanel.h"
+#include "panels/PhotoSelectPanel.h"
+#include "photos/window/PhotoListCtrl.h"
 #include "panels/TextPanel.h"
 #include "panels/TextPanelCore.h"
+#include "model/graphics/Geometry.h"
 #include "services/catalog/BookGeometry.h"
+#include "services/core/Settings.h"
+#include "services/core/StringTable.h"
 #include "tests/keepsake/EditViewFixture.h"
 #include "tests/support/TestSupport.h"
 #include "ui/richedit/RichEditWnd.h"
@@ -39,6 +46,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
@@ -289,6 +297,140 @@ TEST_F(EditRoads, ThePhotoPanelShowsAPhotoDroppedOntoAnEmptyFrame) {
     QTest::mouseClick(panel->CropButton(), Qt::LeftButton);
     EXPECT_EQ(cropped, empty->m_strPath) << "トリミング opens on the dropped photo";
   }
+}
+
+// Wherever on an empty frame a photo is dropped -- its top, bottom, left
+// and right parts, its middle, its corners (where a selected frame's close
+// box and handles sit), the frame straight or turned -- that frame takes it,
+// from the desktop or from the selection panel's photo list, with a photo
+// selected further on or with nothing selected: no page is added and no
+// other frame is filled. A drop beside a turned frame, inside its upright
+// bounding box, is no drop onto it: the files go from the selected photo
+// on, or with nothing selected into the page's first empty frame, and the
+// list's photo becomes a free picture.
+TEST_F(EditRoads, AnEmptyFrameTakesADropAnywhereOnIt) {
+  Param().m_dwPageMax = 200;  // a spread of its own for every case
+  const QString file = m_work.File(QStringLiteral("dropped.jpg"));
+  {
+    QImage picture(1200, 1600, QImage::Format_RGB32);
+    picture.fill(QColor(40, 150, 90));
+    ASSERT_TRUE(picture.save(file, "JPG"));
+  }
+  const QString folder = m_work.File(QStringLiteral("photos"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  ASSERT_TRUE(QFile::copy(file, folder + QStringLiteral("/listed.jpg")));
+  SetINIString(QStringLiteral("PhotoSelect"), QStringLiteral("LastDIR"), folder);
+  SetINIInt(QStringLiteral("PhotoSelect"), QStringLiteral("Sort"), 0);
+  auto* panel = dynamic_cast<CSubViewPhotoSelect*>(m_frame->SwitchView(CMainFrame::PhotoSelect));
+  ASSERT_TRUE(panel);
+  panel->OnTimer(ac::kSourceTimerLocal);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return panel->PhotoList()->GetItemCount() == 1; }, 30000));
+  CPhotoListCtrl* list = panel->PhotoList();
+
+  // The frame is 600 x 800 about (600, 600); where on it, in its own
+  // coordinates from its centre (turned with it).
+  const struct {
+    const char* name;
+    int u, v;
+  } spots[] = {
+      {"top", 0, -375},           {"bottom", 0, 375},        {"left", -275, 0},
+      {"right", 275, 0},          {"middle", 0, 0},          {"top-left corner", -280, -380},
+      {"top-right corner", 280, -380}, {"bottom-left corner", -280, 380}, {"bottom-right corner", 280, 380},
+  };
+  // Beside the frame turned by 30 degrees, inside its upright bounding box.
+  const struct {
+    const char* name;
+    POINT at;
+  } beside[] = {{"beside the turned frame's top-left", {160, 125}},
+                {"beside the turned frame's bottom-right", {1040, 1075}}};
+  struct Point {
+    std::string name;
+    POINT at;
+    bool onIt;
+  };
+
+  enum class Road { Desktop, PhotoList };
+  for (const Road road : {Road::Desktop, Road::PhotoList}) {
+    for (const float angle : {0.0f, 30.0f}) {
+      for (const bool selected : {true, false}) {
+        std::vector<Point> points;
+        for (const auto& s : spots) {
+          POINT at{600 + s.u, 600 + s.v};
+          RotatePoint(angle, 600, 600, &at);
+          points.push_back({s.name, at, true});
+        }
+        if (angle != 0.0f)
+          for (const auto& b : beside) points.push_back({b.name, b.at, false});
+        for (const auto& [where, at, onIt] : points) {
+          SCOPED_TRACE(std::string(road == Road::Desktop ? "a desktop file" : "the photo list's photo") + ", " +
+                       (angle != 0.0f ? "turned frame, " : "straight frame, ") +
+                       (selected ? "a photo selected, " : "nothing selected, ") + where);
+          m_page = AddNewPage(PAGETYPE_SPREAD);
+          ASSERT_EQ(Editor().OnUserSelectPage(m_page), 0);
+          QApplication::processEvents();
+          // An empty frame before the dropped-on one in reading order (the
+          // left half, higher up), then the frame, then a photo further on.
+          const auto addFrame = [this](RECT rc, float turn) {
+            auto frame = std::make_unique<CImageObj>();
+            frame->m_dwImageType = IMAGETYPE_PHOTO;
+            frame->m_rtLayout = frame->m_rtImage = rc;
+            frame->m_fAngle = turn;
+            frame->CreateEmptyBrush();
+            return static_cast<CImageObj*>(m_page->AddObject(std::move(frame)));
+          };
+          CImageObj* first = addFrame(RECT{1200, 100, 1700, 400}, 0.0f);
+          CImageObj* frame = addFrame(RECT{300, 200, 900, 1000}, angle);
+          CImageObj* further = AddLoadedPhoto(RECT{2000, 200, 3200, 1000});
+          if (selected) {
+            Click(Screen(2600, 600));
+            ASSERT_EQ(Editor().EditLayout(), further);
+          } else {
+            Click(Screen(1750, 1150));  // beside everything
+            ASSERT_EQ(Editor().EditLayout(), nullptr);
+          }
+          const std::size_t pages = Editor().Pages().size();
+          const std::size_t objects = m_page->m_ImageObjList.size();
+          m_prompter.Clear();
+          // The list's photo, placed by an earlier case, is used already: asked, it goes in again.
+          const bool used = road == Road::PhotoList && list->GetItem(0)->m_nUseCount > 0;
+          if (used) m_prompter.QueueAnswer(ac::IDYES);
+          if (road == Road::Desktop) {
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(file)});
+            QDropEvent drop(QPointF(Screen(at.x, at.y)), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            static_cast<QObject*>(m_view)->event(&drop);
+            ASSERT_TRUE(drop.isAccepted());
+          } else {
+            // what the view's drop of the list's rows runs
+            list->SetSelected(0, true);
+            list->AddPhoto(Screen(at.x, at.y));
+          }
+          QApplication::processEvents();
+          std::vector<ac::ScriptedPrompter::Shown> shown = m_prompter.Messages();
+          if (used && !shown.empty() && shown.front().text == LoadFormatString(191, 1, QStringLiteral("listed.jpg\n")))
+            shown.erase(shown.begin());
+          EXPECT_TRUE(shown.empty()) << shown.front().text.toStdString();
+          EXPECT_TRUE(further->m_strPath.endsWith(QStringLiteral("photo.jpg")));
+          if (onIt) {
+            EXPECT_FALSE(frame->m_strPath.isEmpty()) << "the frame dropped on takes the photo";
+            EXPECT_TRUE(first->m_strPath.isEmpty());
+            EXPECT_EQ(Editor().Pages().size(), pages) << "no spread is added";
+            EXPECT_EQ(m_page->m_ImageObjList.size(), objects) << "no free picture is added";
+            EXPECT_EQ(Editor().EditCartItem(), m_page) << "the view stays";
+          } else {
+            EXPECT_TRUE(frame->m_strPath.isEmpty()) << "a drop beside the frame is not a drop onto it";
+            if (road == Road::PhotoList)
+              EXPECT_EQ(m_page->m_ImageObjList.size(), objects + 1) << "a free picture where it was dropped";
+            else if (selected)
+              EXPECT_EQ(Editor().Pages().size(), pages + 1) << "filled from the selected photo on";
+            else
+              EXPECT_FALSE(first->m_strPath.isEmpty()) << "filled from the page's first empty frame";
+          }
+        }
+      }
+    }
+  }
+  SetINIString(QStringLiteral("PhotoSelect"), QStringLiteral("LastDIR"), QString());
 }
 
 TEST_F(EditRoads, CornerHandleResizesThePhotoAndANoOpRecordsNothing) {
