@@ -282,8 +282,8 @@ int PageClipboard::OnEditPaste(bool textPanelFocus) {
   EditorState& e = m_Editor;
   CCartItem* page = e.EditCartItem();
   if (!page || !m_pCopyCartItem || !m_pCopyObject || !e.DefaultParam() || !m_bCopied) return 0;
-  if (IsInsideCover(page) || textPanelFocus) return 0;
-  if (e.RefuseLockedCover(page)) return 0;  // the customer pressed paste: say why nothing came
+  // Nothing is pasted onto an inside cover or a leather cover, without a word (as nothing is copied there).
+  if (IsInsideCover(page) || e.IsLockedCover(page) || textPanelFocus) return 0;
   e.ReleaseSelect();
   const CObjControl& copied = *m_pCopyObject;
   const bool isText = copied.m_nObjKind == OBJKIND_TEXT;

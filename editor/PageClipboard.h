@@ -91,7 +91,8 @@ public:
   // selection; nothing while the text panel's rich edit has the focus (the
   // keystroke pastes text there). 1 when an object was pasted. A picture
   // whose file has gone since the copy empties the clipboard and is named
-  // (text 64132); the front cover of a leather book takes nothing (text 435).
+  // (text 64132); an inside cover and the front cover of a leather book take
+  // nothing, without a word.
   int OnEditPaste(bool textPanelFocus = false);
   // Shift+Ctrl+V: PastePage, then the page information (the modified flag brings the autosave).
   void OnEditPagePaste();

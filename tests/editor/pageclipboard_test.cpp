@@ -456,8 +456,8 @@ TEST_F(Clipboard, DropRefusals) {
   EXPECT_EQ(ac::DropObjectOnPage(m_editor, Page(1), false), 0) << "inside front cover";
   EXPECT_EQ(ac::DropObjectOnPage(m_editor, Page(5), false), 0) << "inside back cover";
   m_param.m_dwCoverType = ac::kCoverLeather;
-  EXPECT_EQ(ac::DropObjectOnPage(m_editor, Page(0), false), 1) << "a leather cover: refused, and said so";
-  EXPECT_EQ(Shown(), QStringList{LoadFormatString(435)});
+  EXPECT_EQ(ac::DropObjectOnPage(m_editor, Page(0), false), 1) << "a leather cover: taken, changing nothing";
+  EXPECT_EQ(Shown(), QStringList{}) << "the strip showed the no-drop cursor there: nothing more is said";
   EXPECT_TRUE(Page(0)->m_ImageObjList.empty());
   m_prompter.Clear();
   m_param.m_dwCoverType = ac::kCoverHard;

@@ -1136,11 +1136,12 @@ void OrderRoads::LeatherBookOrderedWithEveryPhoto(int bookType) {
 TEST_F(OrderRoads, ANewA4LandscapeLeatherBookPrintsEveryChosenPhoto) { LeatherBookOrderedWithEveryPhoto(6); }
 TEST_F(OrderRoads, ANewA4PortraitLeatherBookPrintsEveryChosenPhoto) { LeatherBookOrderedWithEveryPhoto(7); }
 
-// The leather cover shown, every road that would put something on it is
+// The leather cover shown, every road that would place a photo on it is
 // refused with text 435, once, in front, and nothing lands there: files
-// dropped from the desktop, the selection panel's photos dropped onto it, a
-// copied photo pasted, a photo dragged onto its cell of the page strip, the
-// picker's このページに入れる (before it asks about photos used already).
+// dropped from the desktop, the selection panel's photos dropped onto it, the
+// picker's このページに入れる (before it asks about photos used already). A
+// copied photo pasted and a photo dragged onto its cell of the page strip
+// land nowhere either, and nothing is said.
 TEST_F(OrderRoads, NothingLandsOnALeatherCover) {
   PickerSeen seen;
   ASSERT_NO_FATAL_FAILURE(NewLeatherBook(6, 2, "applyAll", &seen));
@@ -1169,6 +1170,12 @@ TEST_F(OrderRoads, NothingLandsOnALeatherCover) {
     EXPECT_EQ(CoverPhotos(), emptyCover);
     EXPECT_EQ(QDir(images).entryList(QDir::Files), copies) << "no work copy is left";
     m_prompter.Clear();
+  };
+  auto refusedSilently = [&](const char* road) {
+    SCOPED_TRACE(road);
+    EXPECT_EQ(Shown(), "");
+    EXPECT_EQ(CoverPhotos(), emptyCover);
+    EXPECT_EQ(QDir(images).entryList(QDir::Files), copies) << "no work copy is left";
   };
 
   // Files from the desktop.
@@ -1218,7 +1225,7 @@ TEST_F(OrderRoads, NothingLandsOnALeatherCover) {
   m_view->setFocus();
   QTest::keyClick(m_view, Qt::Key_V, Qt::ControlModifier);
   QApplication::processEvents();
-  refusedOnce("a copied photo pasted");
+  refusedSilently("a copied photo pasted");
 
   // A photo dragged onto the cover's cell of the page strip.
   ASSERT_EQ(Editor().OnUserSelectPage(spread), 0);
@@ -1226,7 +1233,7 @@ TEST_F(OrderRoads, NothingLandsOnALeatherCover) {
   copies = QDir(images).entryList(QDir::Files);
   m_prompter.Clear();
   EXPECT_EQ(m_view->Session().DropObjectOnPage(LeatherCover(), false), 1);
-  refusedOnce("a photo dragged onto the cover's cell");
+  refusedSilently("a photo dragged onto the cover's cell");
   EXPECT_FALSE(photo->m_strPath.isEmpty()) << "the photo stays where it was";
   EXPECT_TRUE(std::any_of(spread->m_ImageObjList.begin(), spread->m_ImageObjList.end(),
                           [photo](const auto& obj) { return obj.get() == photo; }));

@@ -31,10 +31,15 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -47,8 +52,11 @@ protected:
   }
   void SetUp() override {
     EditViewFixture::SetUp();
-    for (int kind : {1, 2, 0, 0, 0, 3}) AddPage(kind);
-    for (int i = 0; i < 6; ++i) m_view->Session().SetThumbImage(Page(i), i, true);  // as a loaded book has them
+    // A hard-cover book holds its inside covers; a soft or leather one the cover and its spreads.
+    const std::vector<int> kinds = m_param.m_dwCoverType == uint32_t(ac::kCoverHard) ? std::vector<int>{1, 2, 0, 0, 0, 3}
+                                                                                      : std::vector<int>{1, 0, 0, 0};
+    for (int kind : kinds) AddPage(kind);
+    for (int i = 0; i < int(kinds.size()); ++i) m_view->Session().SetThumbImage(Page(i), i, true);  // as a loaded book has them
     Editor().OnUserSelectPage(Page(2));
     m_view->Session().Mouse().SetSnap(ac::SnapSettings{0, false, 10});
     m_list = m_view->ThumbList();
@@ -88,6 +96,70 @@ protected:
   void Undo() {
     m_view->Session().OnEditCommand(ac::kCmdUndo);
     QApplication::processEvents();
+  }
+  // A right click at at on w (the editor, or the strip's viewport) and, in the
+  // menu it opens, the item of command id chosen with the keyboard as a
+  // customer chooses it. False when no menu opened or the item is not offered
+  // (the menu is closed then).
+  bool ChooseFromMenu(QWidget* w, QPoint at, int id) {
+    bool opened = false, offered = false;
+    QObject guard;  // no look outlives the call
+    std::function<void(int)> look = [&](int tries) {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu) {
+        if (tries > 0) QTimer::singleShot(10, &guard, [&look, tries] { look(tries - 1); });
+        return;
+      }
+      opened = true;
+      for (QAction* action : menu->actions())
+        if (action->data().toInt() == id && action->isEnabled() && !action->property("acBlocked").toBool()) {
+          offered = true;
+          menu->setActiveAction(action);
+        }
+      if (offered)
+        QTest::keyClick(menu, Qt::Key_Return);
+      else
+        menu->close();
+    };
+    QTimer::singleShot(0, &guard, [&look] { look(200); });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
+    QApplication::sendEvent(w, &event);
+    QApplication::processEvents();
+    return opened && offered;
+  }
+  // The strip's item right-clicked (its page opens, as a press on it opens
+  // it), and the item of command id chosen in its menu.
+  bool ChooseFromStripMenu(int item, int id) {
+    QWidget* vp = m_list->viewport();
+    m_list->scrollToItem(m_list->item(item));  // in sight, as a customer finds it
+    QApplication::processEvents();
+    QPoint at = m_list->GetThumbRect(item).center();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(vp->mapToGlobal(at)), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(vp, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), QPointF(vp->mapToGlobal(at)), Qt::RightButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(vp, &release);
+    QApplication::processEvents();
+    EXPECT_EQ(Editor().EditCartItem(), m_list->GetItemPage(item)) << "the right click opens the item's page";
+    at = m_list->GetThumbRect(item).center();  // where the opened page's item now stands
+    EXPECT_TRUE(vp->rect().contains(at));
+    return ChooseFromMenu(vp, at, id);
+  }
+  // The editor's page right-clicked in its middle, and the item of command id chosen.
+  bool ChooseFromPageMenu(int id) {
+    const RECT& f = Editor().Frame();
+    return ChooseFromMenu(m_view, Screen(f.Width() / 2, f.Height() / 2), id);
+  }
+  void Keys(QWidget* w, Qt::Key key, Qt::KeyboardModifiers mods) {
+    w->setFocus();
+    QTest::keyClick(w, key, mods);
+    QApplication::processEvents();
+  }
+  std::string Shown() const {
+    std::string shown;
+    for (const auto& m : m_prompter.Messages()) shown += m.text.toStdString() + "\n";
+    return shown;
   }
 
   ac::test::TempFolder m_tmp;
@@ -357,6 +429,66 @@ TEST_F(PageDrag, PanelsFollowTheSelectedPhoto) {
   EXPECT_TRUE(edit->isVisible());
   EXPECT_EQ(edit->WidthEdit()->text(), QStringLiteral("900"));
   EXPECT_TRUE(m_frame->MainControlView()->Button(ac::IDC_RADIO_PHOTOEDIT)->GetCheck());
+}
+
+// A leather book, whose front cover takes nothing.
+class LeatherPages : public PageDrag {
+protected:
+  LeatherPages() { m_param.m_dwCoverType = uint32_t(ac::kCoverLeather); }
+  static size_t Objects(const CCartItem* page) {
+    return page->m_ImageObjList.size() + page->m_ClipArtList.size() + page->m_TextObjList.size() +
+           page->m_QRCodeList.size();
+  }
+};
+
+// The leather cover refuses an object without a word: dragged onto its cell
+// of the strip (moved, or with Ctrl copied) the pointer shows no-drop and the
+// release leaves the photo where it was; a copied photo pasted there by
+// Ctrl+V, by either menu's 貼り付け or in the strip lands nowhere. The same
+// copy pastes onto a spread.
+TEST_F(LeatherPages, APasteOrADropOntoTheCoverChangesNothingAndSaysNothing) {
+  const RECT place{300, 300, 1200, 900};
+  CImageObj* photo = AddPhoto(Page(2), place);
+  for (Qt::KeyboardModifiers mods : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ControlModifier)}) {
+    SCOPED_TRACE(mods == Qt::NoModifier ? "moved onto the cover's cell" : "copied onto the cover's cell");
+    m_prompter.Clear();
+    PressAndDrag(Screen(700, 600), OverThumb(0), mods);
+    EXPECT_EQ(m_list->DropTarget(), 0);
+    EXPECT_EQ(m_view->cursor().shape(), Qt::ForbiddenCursor);
+    Release(OverThumb(0), mods);
+    EXPECT_EQ(Shown(), "");
+    EXPECT_EQ(Objects(Page(0)), 0u);
+    ASSERT_EQ(Page(2)->m_ImageObjList.size(), 1u);
+    EXPECT_EQ(Page(2)->m_ImageObjList[0].get(), photo);
+    EXPECT_EQ(photo->m_rtLayout, place);
+    EXPECT_EQ(Editor().EditCartItem(), Page(2));
+  }
+
+  QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, Screen(700, 600));
+  ASSERT_EQ(Editor().EditLayout(), photo);
+  Keys(m_view, Qt::Key_C, Qt::ControlModifier);
+  ASSERT_NE(m_view->Session().Clipboard().CopiedObject(), nullptr);
+  const std::vector<std::pair<const char*, std::function<void()>>> pastes{
+      {"Ctrl+V in the editor", [this] { Keys(m_view, Qt::Key_V, Qt::ControlModifier); }},
+      {"the editor's menu", [this] { EXPECT_TRUE(ChooseFromPageMenu(ac::kCmdPaste)) << "offered"; }},
+      {"the strip's menu", [this] { EXPECT_TRUE(ChooseFromStripMenu(0, ac::kCmdPaste)) << "offered"; }},
+      {"Ctrl+V in the strip", [this] { Keys(m_list, Qt::Key_V, Qt::ControlModifier); }},
+  };
+  for (const auto& [road, paste] : pastes) {
+    SCOPED_TRACE(road);
+    Editor().OnUserSelectPage(Page(0));
+    QApplication::processEvents();
+    m_prompter.Clear();
+    paste();
+    EXPECT_EQ(Shown(), "");
+    EXPECT_EQ(Objects(Page(0)), 0u);
+    EXPECT_EQ(Editor().EditCartItem(), Page(0));
+  }
+  Editor().OnUserSelectPage(Page(3));
+  QApplication::processEvents();
+  Keys(m_view, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(Page(3)->m_ImageObjList.size(), 1u) << "the copy stays and pastes onto a spread";
+  EXPECT_EQ(Shown(), "");
 }
 
 }  // namespace
