@@ -1261,8 +1261,8 @@ TEST_F(OrderRoads, NothingLandsOnALeatherCover) {
 // leather cover's frames, opened by the program started again (at 1600 x
 // 1000): it opens with those photos kept in the cover's data (a change to
 // another cover shows them), the page strip shows the leather as the new
-// book's did, and it orders as it did, its spreads printed and no cover file
-// sent.
+// book's did; its cover copied as a page and pasted makes no spread; and it
+// orders as it did, its spreads printed, nothing more, and no cover file sent.
 TEST_F(OrderRoads, OlderWorkWithPhotosInALeatherCoversFramesOpensAndOrders) {
   PickerSeen seen;
   ASSERT_NO_FATAL_FAILURE(NewLeatherBook(6, 4, "applyAll", &seen));
@@ -1315,10 +1315,37 @@ TEST_F(OrderRoads, OlderWorkWithPhotosInALeatherCoversFramesOpensAndOrders) {
   while (!stripShowsLeather() && t.elapsed() < 15000) QApplication::processEvents(QEventLoop::AllEvents, 20);
   EXPECT_TRUE(stripShowsLeather()) << "the opened leather cover's cell";
 
+  // The cover copied as a page (ページコピー of its menu, Shift+Ctrl+C), then
+  // pasted on a spread: nothing was copied, so no spread made of the cover's
+  // frames and photos comes, and nothing more is printed.
+  const std::size_t pages = Editor().Pages().size();
+  const int spreads = int(std::count_if(Editor().Pages().begin(), Editor().Pages().end(),
+                                        [](const auto& page) { return page->m_PageType == PAGETYPE_SPREAD; }));
+  auto pageMiddle = [&] {
+    const RECT& f = Editor().Frame();
+    const float z = Editor().GetZoom();
+    return QPoint(f.left + int(float(f.Width()) * z / 2), f.top + int(float(f.Height()) * z / 2));
+  };
+  if (Editor().EditCartItem() != LeatherCover()) ASSERT_EQ(Editor().OnUserSelectPage(LeatherCover()), 0);
+  QApplication::processEvents();
+  m_prompter.Clear();
+  EXPECT_TRUE(ac::test::ChooseFromContextMenu(m_view, pageMiddle(), ac::kCmdPageCopy)) << "offered on the cover";
+  m_view->setFocus();
+  QTest::keyClick(m_view, Qt::Key_C, Qt::ShiftModifier | Qt::ControlModifier);
+  ShowSpread(1);
+  QApplication::processEvents();
+  EXPECT_FALSE(ac::test::ChooseFromContextMenu(m_view, pageMiddle(), ac::kCmdPagePaste)) << "nothing to paste";
+  m_view->setFocus();
+  QTest::keyClick(m_view, Qt::Key_V, Qt::ShiftModifier | Qt::ControlModifier);
+  QApplication::processEvents();
+  EXPECT_EQ(Editor().Pages().size(), pages) << "no spread made of the cover";
+  EXPECT_EQ(Shown(), "");
+
   ASSERT_TRUE(OrderedAsItStands()) << Shown() << LogTail();
   const std::set<std::string> sent = UploadedNames();
   for (const std::string& name : sent) EXPECT_EQ(name.find("cover_"), std::string::npos) << name;
   const std::vector<QImage> printed = PrintedPages();
+  EXPECT_EQ(int(printed.size()), spreads) << "a page printed for each spread, none more";
   for (int k = 0; k < 4; ++k) EXPECT_TRUE(Shows(printed, ChosenColour(k))) << "photo " << k << " is not printed";
 }
 

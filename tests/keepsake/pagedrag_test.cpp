@@ -31,11 +31,8 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QContextMenuEvent>
-#include <QMenu>
 #include <QScrollBar>
 #include <QTest>
-#include <QTimer>
 
 #include <algorithm>
 #include <functional>
@@ -97,36 +94,6 @@ protected:
     m_view->Session().OnEditCommand(ac::kCmdUndo);
     QApplication::processEvents();
   }
-  // A right click at at on w (the editor, or the strip's viewport) and, in the
-  // menu it opens, the item of command id chosen with the keyboard as a
-  // customer chooses it. False when no menu opened or the item is not offered
-  // (the menu is closed then).
-  bool ChooseFromMenu(QWidget* w, QPoint at, int id) {
-    bool opened = false, offered = false;
-    QObject guard;  // no look outlives the call
-    std::function<void(int)> look = [&](int tries) {
-      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      if (!menu) {
-        if (tries > 0) QTimer::singleShot(10, &guard, [&look, tries] { look(tries - 1); });
-        return;
-      }
-      opened = true;
-      for (QAction* action : menu->actions())
-        if (action->data().toInt() == id && action->isEnabled() && !action->property("acBlocked").toBool()) {
-          offered = true;
-          menu->setActiveAction(action);
-        }
-      if (offered)
-        QTest::keyClick(menu, Qt::Key_Return);
-      else
-        menu->close();
-    };
-    QTimer::singleShot(0, &guard, [&look] { look(200); });
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
-    QApplication::sendEvent(w, &event);
-    QApplication::processEvents();
-    return opened && offered;
-  }
   // The strip's item right-clicked (its page opens, as a press on it opens
   // it), and the item of command id chosen in its menu.
   bool ChooseFromStripMenu(int item, int id) {
@@ -144,12 +111,12 @@ protected:
     EXPECT_EQ(Editor().EditCartItem(), m_list->GetItemPage(item)) << "the right click opens the item's page";
     at = m_list->GetThumbRect(item).center();  // where the opened page's item now stands
     EXPECT_TRUE(vp->rect().contains(at));
-    return ChooseFromMenu(vp, at, id);
+    return ac::test::ChooseFromContextMenu(vp, at, id);
   }
   // The editor's page right-clicked in its middle, and the item of command id chosen.
   bool ChooseFromPageMenu(int id) {
     const RECT& f = Editor().Frame();
-    return ChooseFromMenu(m_view, Screen(f.Width() / 2, f.Height() / 2), id);
+    return ac::test::ChooseFromContextMenu(m_view, Screen(f.Width() / 2, f.Height() / 2), id);
   }
   void Keys(QWidget* w, Qt::Key key, Qt::KeyboardModifiers mods) {
     w->setFocus();
@@ -490,5 +457,130 @@ TEST_F(LeatherPages, APasteOrADropOntoTheCoverChangesNothingAndSaysNothing) {
   EXPECT_EQ(Page(3)->m_ImageObjList.size(), 1u) << "the copy stays and pastes onto a spread";
   EXPECT_EQ(Shown(), "");
 }
+
+// A book of each cover type.
+class CoverPages : public PageDrag, public ::testing::WithParamInterface<int> {
+protected:
+  CoverPages() { m_param.m_dwCoverType = uint32_t(GetParam()); }
+  int PageCount() { return int(Editor().Pages().size()); }
+  // The page at item shown, nothing selected.
+  void Show(int item) {
+    Editor().OnUserSelectPage(Page(item));
+    Editor().ReleaseSelect();
+    QApplication::processEvents();
+  }
+  // Shift+Ctrl+V in the editor on the last spread: true when a page came.
+  bool PastedAPage() {
+    Show(PageCount() - 1 - (GetParam() == ac::kCoverHard ? 1 : 0));
+    const int before = PageCount();
+    Keys(m_view, Qt::Key_V, Qt::ShiftModifier | Qt::ControlModifier);
+    EXPECT_EQ(m_list->count(), PageCount()) << "the strip follows the book";
+    return PageCount() == before + 1;
+  }
+};
+
+// Only an ordinary spread is copied as a page. On the front cover (and a
+// hard cover's inside covers) every road that copies the page shown --
+// ページコピー in the editor's or the strip's menu, Shift+Ctrl+C in either,
+// Ctrl+C with nothing selected -- does nothing and says nothing: ページ貼り付け
+// is not offered and Shift+Ctrl+V adds no spread made of the cover; a spread
+// copied before stays in the clipboard. A Ctrl-drag of the cover's cell
+// duplicates nothing. Each road copies a spread, which then pastes.
+TEST_P(CoverPages, OnlyASpreadIsCopiedAsAPage) {
+  const bool hard = GetParam() == ac::kCoverHard;
+  const int spread = hard ? 2 : 1;
+  // The cover's frames and photos, which a cover pasted as a spread would bring.
+  AddPhoto(Page(0), RECT{300, 300, 1200, 900});
+  AddPhoto(Page(0), RECT{2000, 300, 2900, 900});
+  AddPhoto(Page(spread), RECT{300, 300, 1200, 900});
+  struct Road {
+    const char* name;
+    bool onInsideCovers;  // the menus refuse an inside cover (text 457) before they open
+    std::function<void(int item)> copy;
+  };
+  const std::vector<Road> roads{
+      {"the editor's menu", false,
+       [this](int item) {
+         Show(item);
+         EXPECT_TRUE(ChooseFromPageMenu(ac::kCmdPageCopy)) << "offered";
+       }},
+      {"Shift+Ctrl+C in the editor", true,
+       [this](int item) {
+         Show(item);
+         Keys(m_view, Qt::Key_C, Qt::ShiftModifier | Qt::ControlModifier);
+       }},
+      {"Ctrl+C in the editor, nothing selected", true,
+       [this](int item) {
+         Show(item);
+         Keys(m_view, Qt::Key_C, Qt::ControlModifier);
+       }},
+      {"the strip's menu", false,
+       [this](int item) { EXPECT_TRUE(ChooseFromStripMenu(item, ac::kCmdPageCopy)) << "offered"; }},
+      {"Shift+Ctrl+C in the strip", true,
+       [this](int item) {
+         Show(item);
+         Keys(m_list, Qt::Key_C, Qt::ShiftModifier | Qt::ControlModifier);
+       }},
+  };
+  std::vector<int> covers{0};
+  if (hard) covers = {0, 1, PageCount() - 1};
+  ac::PageClipboard& clip = m_view->Session().Clipboard();
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    // A spread is copied and pastes.
+    clip.ClearCopyObject();
+    road.copy(spread);
+    ASSERT_NE(clip.CopiedPage(), nullptr);
+    const int pages = PageCount();
+    EXPECT_TRUE(PastedAPage());
+    EXPECT_EQ(Page(PageCount() - (hard ? 2 : 1))->m_ImageObjList.size(), 1u) << "the spread's copy";
+    Undo();
+    ASSERT_EQ(PageCount(), pages);
+    for (int item : covers) {
+      if (item != 0 && !road.onInsideCovers) continue;
+      SCOPED_TRACE(item == 0 ? "the cover" : "an inside cover");
+      clip.ClearCopyObject();
+      m_prompter.Clear();
+      road.copy(item);
+      EXPECT_EQ(Shown(), "");
+      EXPECT_EQ(clip.CopiedPage(), nullptr);
+      Show(spread);
+      EXPECT_FALSE(ChooseFromPageMenu(ac::kCmdPagePaste)) << "ページ貼り付け is not offered";
+      if (PastedAPage()) {
+        ADD_FAILURE() << "a spread made of the cover";
+        Undo();
+      }
+      EXPECT_EQ(PageCount(), pages);
+      // A spread copied before stays the clipboard's.
+      Show(spread);
+      Keys(m_view, Qt::Key_C, Qt::ShiftModifier | Qt::ControlModifier);
+      road.copy(item);
+      EXPECT_EQ(Shown(), "");
+      ASSERT_TRUE(PastedAPage());
+      EXPECT_EQ(Page(PageCount() - (hard ? 2 : 1))->m_ImageObjList.size(), 1u) << "the spread's copy, not the cover";
+      Undo();
+      ASSERT_EQ(PageCount(), pages);
+    }
+  }
+  // A Ctrl-drag of the cover's cell onto a spread's duplicates nothing.
+  QWidget* vp = m_list->viewport();
+  const QPoint from = m_list->GetThumbRect(0).center(), to = m_list->GetThumbRect(spread + 1).center();
+  const int pages = PageCount();
+  m_prompter.Clear();
+  Send(vp, QEvent::MouseButtonPress, from, Qt::NoModifier);
+  for (int i = 1; i <= 4; ++i) Send(vp, QEvent::MouseMove, from + (to - from) * i / 4, Qt::ControlModifier);
+  EXPECT_FALSE(m_list->IsDragging());
+  Send(vp, QEvent::MouseButtonRelease, to, Qt::ControlModifier);
+  QApplication::processEvents();
+  EXPECT_EQ(PageCount(), pages);
+  EXPECT_EQ(Shown(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(EachCoverType, CoverPages, ::testing::Values(ac::kCoverSoft, ac::kCoverLeather, ac::kCoverHard),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == ac::kCoverSoft      ? "Soft"
+                                              : info.param == ac::kCoverLeather ? "Leather"
+                                                                                : "Hard");
+                         });
 
 }  // namespace
