@@ -287,10 +287,13 @@ public:
   bool IsLockedCover(const CCartItem* page) const {
     return page && page->m_PageType == PAGETYPE_FRONT_COVER && CoverType() == kCoverLeather;
   }
-  // The one refusal of every road that would place something on such a
-  // cover: true for a locked cover, after the text kTextCoverLocked is
-  // logged and shown in front when tell is set (a drop tells it once, for
-  // its first object).
+  // The one refusal of the roads that would place a photo, frame or stamp
+  // on such a cover (the fill, the picker, a new frame, a free picture, a
+  // stamp, files or the photo list dropped): true for a locked cover, after
+  // the text kTextCoverLocked is logged and shown in front when tell is set
+  // (a drop tells it once, for its first object). A paste and an object
+  // dragged onto the cover's strip cell are refused without a word
+  // (IsLockedCover).
   bool RefuseLockedCover(const CCartItem* page, bool tell = true) const;
   const IEditorView* ScreenView() const override { return this; }
   int BookType() const override { return m_pBook ? int(m_pBook->params.m_dwBookType) : 0; }

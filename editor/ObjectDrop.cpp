@@ -75,7 +75,8 @@ int DropObjectOnPage(EditorState& e, CCartItem* target, bool copy) {
   if (!page || !e.DefaultParam() || !CanReceiveObjects(e, page)) return 0;
   CObjControl* obj = DraggedObject(e);
   if (!obj || !target || target == page || e.IndexOf(target) < 0) return 0;
-  if (e.RefuseLockedCover(target)) return 1;  // onto a leather cover's cell: told why it stays
+  // A leather cover's cell shows the no-drop cursor: a drop there is taken and changes nothing.
+  if (e.IsLockedCover(target)) return 1;
   if (!CanReceiveObjects(e, target)) return 0;
   if (RefusedFull(*target, *obj)) return 1;
   std::unique_ptr<CObjControl> clone = CloneObject(*obj, e.Document(), copy ? CloneFor::Copy : CloneFor::Move);

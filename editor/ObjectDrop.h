@@ -32,8 +32,9 @@ bool CanReceiveObjects(const EditorState& editor, const CCartItem* page);
 // The drop onto target's thumbnail of the selected text or object: a move
 // (the object leaves the current page) or, with copy, a copy. The object
 // keeps its place on the target spread. 1 when the drop was handled
-// (including a refusal of a full page, or of a leather cover with text 435),
-// 0 when it was no drop.
+// (including a refusal of a full page, and a leather cover's cell, where the
+// strip shows the no-drop cursor: nothing changes and nothing is said), 0
+// when it was no drop.
 int DropObjectOnPage(EditorState& editor, CCartItem* target, bool copy);
 
 // Ctrl released inside the page: a copy of the selected text or object

@@ -20,6 +20,11 @@ bool IsInsideCover(const CCartItem* page) {
   return page && (page->m_PageType == PAGETYPE_INSIDE_FRONT || page->m_PageType == PAGETYPE_INSIDE_BACK);
 }
 
+// Only an ordinary spread is copied as a page: the front cover and the
+// inside covers are no pages to add, and one pasted would stand in the book
+// as a spread made of the cover's page.
+bool CopiesAsPage(const CCartItem* page) { return page && page->m_PageType == PAGETYPE_SPREAD; }
+
 bool IsQRCode(const CObjControl& obj) {
   return obj.m_nObjKind == OBJKIND_IMAGE && (obj.m_dwImageType & IMAGETYPE_QRCODE);
 }
@@ -213,12 +218,15 @@ int PageClipboard::CopyObject(bool withSelection) {
   CObjControl* photo = withSelection ? e.EditLayout() : nullptr;
   if ((e.RunType() & kRunTypePcid) && !text && !photo && !target) return 0;
   if (!e.EditCartItem()) return 0;
-  ClearCopyObject();
-  // Each photo copied gets a work copy: a full disk ends the copy, told once.
-  WorkCopyBatch copies(kTextCopyDiskFull);
   const CObjControl* source = text;
   if (!source && target && target->m_nObjKind == OBJKIND_TEXT) source = target;
   if (!source) source = photo ? photo : (target && target->m_nObjKind == OBJKIND_IMAGE ? target : nullptr);
+  // Nothing selected copies the page alone: from a cover nothing is copied
+  // and the clipboard keeps what it held.
+  if (!source && !CopiesAsPage(e.EditCartItem())) return 0;
+  ClearCopyObject();
+  // Each photo copied gets a work copy: a full disk ends the copy, told once.
+  WorkCopyBatch copies(kTextCopyDiskFull);
   std::unique_ptr<CObjControl> clone;
   if (source) {
     const bool holdsPicture = source->m_nObjKind == OBJKIND_TEXT || !source->m_strPath.isEmpty() ||
@@ -265,6 +273,8 @@ void PageClipboard::OnEditCopy() {
 
 void PageClipboard::OnEditPageCopy() {
   EditorState& e = m_Editor;
+  // On a cover the menus offer the command as on a spread; it does nothing there.
+  if (!CopiesAsPage(e.EditCartItem())) return;
   e.ReleaseSelect();
   e.Host()->CloseObjectTools();
   e.Host()->Invalidate();
@@ -282,8 +292,8 @@ int PageClipboard::OnEditPaste(bool textPanelFocus) {
   EditorState& e = m_Editor;
   CCartItem* page = e.EditCartItem();
   if (!page || !m_pCopyCartItem || !m_pCopyObject || !e.DefaultParam() || !m_bCopied) return 0;
-  if (IsInsideCover(page) || textPanelFocus) return 0;
-  if (e.RefuseLockedCover(page)) return 0;  // the customer pressed paste: say why nothing came
+  // Nothing is pasted onto an inside cover or a leather cover, without a word (as nothing is copied there).
+  if (IsInsideCover(page) || e.IsLockedCover(page) || textPanelFocus) return 0;
   e.ReleaseSelect();
   const CObjControl& copied = *m_pCopyObject;
   const bool isText = copied.m_nObjKind == OBJKIND_TEXT;
@@ -405,7 +415,7 @@ int PageClipboard::OnUserCartitemCopy(const PageMoveBlock* block) {
   EditorState& e = m_Editor;
   if (m_endTextEditing) m_endTextEditing();
   if (!block) return -1;
-  if (!block->pDragPage || !block->pTargetPage) return 0;
+  if (!block->pDragPage || !block->pTargetPage || !CopiesAsPage(block->pDragPage)) return 0;
   if (e.IndexOf(block->pDragPage) < 0 || e.IndexOf(block->pTargetPage) < 0) return 0;
   e.ReleaseSelect();
   if (RefusedAtPageMax(e)) return 0;

@@ -77,13 +77,17 @@ public:
 
   // ---- copying -----------------------------------------------------------------------
   // Fills the clipboard with the current page and, with withSelection, a
-  // clone of the selected (or pointed) text or picture. 1 when something was copied.
+  // clone of the selected (or pointed) text or picture. 1 when something was
+  // copied. The page alone (nothing selected) is copied only from an ordinary
+  // spread: on a cover or an inside cover nothing happens and the clipboard
+  // keeps what it held.
   int CopyObject(bool withSelection);
   void ClearCopyObject();
   // Ctrl+C: the selection, refused on inside covers and a leather cover; a
   // photo whose work copy has gone is not copied and is named (text 64133).
   void OnEditCopy();
-  // Shift+Ctrl+C: the page alone (the selection and its tools are dropped).
+  // Shift+Ctrl+C: the page alone (the selection and its tools are dropped);
+  // only an ordinary spread, nothing at all on a cover or an inside cover.
   void OnEditPageCopy();
 
   // ---- pasting -------------------------------------------------------------------------
@@ -91,7 +95,8 @@ public:
   // selection; nothing while the text panel's rich edit has the focus (the
   // keystroke pastes text there). 1 when an object was pasted. A picture
   // whose file has gone since the copy empties the clipboard and is named
-  // (text 64132); the front cover of a leather book takes nothing (text 435).
+  // (text 64132); an inside cover and the front cover of a leather book take
+  // nothing, without a word.
   int OnEditPaste(bool textPanelFocus = false);
   // Shift+Ctrl+V: PastePage, then the page information (the modified flag brings the autosave).
   void OnEditPagePaste();
@@ -102,7 +107,8 @@ public:
   // Moves the dragged page after the target: 0 handled, -1 without a block.
   int OnUserPageMove(const PageMoveBlock* block);
   // A copy of the dragged page after the target, made current: 0 handled or
-  // refused, -1 without a block or when the copy failed.
+  // refused (a dragged page that is no ordinary spread), -1 without a block
+  // or when the copy failed.
   int OnUserCartitemCopy(const PageMoveBlock* block);
 
   const CObjControl* CopiedObject() const { return m_pCopyObject.get(); }

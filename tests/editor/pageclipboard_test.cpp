@@ -289,6 +289,29 @@ TEST_F(Clipboard, PagePasteInsertsACopyAfterTheCurrentPage) {
   EXPECT_EQ(m_editor.Pages().size(), 6u);
 }
 
+// A cover or an inside cover is no page to add: neither copied as a page
+// nor duplicated; the clipboard keeps the spread it held.
+TEST_F(Clipboard, OnlyASpreadIsCopiedOrDuplicatedAsAPage) {
+  Add(Page(2), "frame");
+  m_clip.OnEditPageCopy();
+  ASSERT_TRUE(m_clip.CanPastePage());
+  for (int cover : {0, 1, 5}) {
+    Add(Page(cover), "frame");
+    Add(Page(cover), "frame");
+    m_editor.SetEditCartItem(Page(cover));
+    m_clip.OnEditPageCopy();
+    EXPECT_EQ(m_clip.CopyObject(true), 0) << "nothing selected: the page alone, refused";
+    ASSERT_NE(m_clip.CopiedPage(), nullptr);
+    EXPECT_EQ(m_clip.CopiedPage()->m_PageType, PAGETYPE_SPREAD) << cover;
+    EXPECT_EQ(m_clip.CopiedPage()->m_ImageObjList.size(), 1u) << cover;
+    ac::PageMoveBlock block{cover, 3, Page(cover), Page(3)};
+    EXPECT_EQ(m_clip.OnUserCartitemCopy(&block), 0);
+    EXPECT_EQ(m_editor.Pages().size(), 6u) << cover;
+  }
+  EXPECT_TRUE(Shown().isEmpty());
+  EXPECT_TRUE(m_editor.UndoLists().UndoActions().empty());
+}
+
 TEST_F(Clipboard, PageMaxRefusesPasteAndDuplicate) {
   m_param.m_dwPageMax = 6;  // three spreads already
   m_clip.OnEditPageCopy();
@@ -456,8 +479,8 @@ TEST_F(Clipboard, DropRefusals) {
   EXPECT_EQ(ac::DropObjectOnPage(m_editor, Page(1), false), 0) << "inside front cover";
   EXPECT_EQ(ac::DropObjectOnPage(m_editor, Page(5), false), 0) << "inside back cover";
   m_param.m_dwCoverType = ac::kCoverLeather;
-  EXPECT_EQ(ac::DropObjectOnPage(m_editor, Page(0), false), 1) << "a leather cover: refused, and said so";
-  EXPECT_EQ(Shown(), QStringList{LoadFormatString(435)});
+  EXPECT_EQ(ac::DropObjectOnPage(m_editor, Page(0), false), 1) << "a leather cover: taken, changing nothing";
+  EXPECT_EQ(Shown(), QStringList{}) << "the strip showed the no-drop cursor there: nothing more is said";
   EXPECT_TRUE(Page(0)->m_ImageObjList.empty());
   m_prompter.Clear();
   m_param.m_dwCoverType = ac::kCoverHard;

@@ -1136,11 +1136,12 @@ void OrderRoads::LeatherBookOrderedWithEveryPhoto(int bookType) {
 TEST_F(OrderRoads, ANewA4LandscapeLeatherBookPrintsEveryChosenPhoto) { LeatherBookOrderedWithEveryPhoto(6); }
 TEST_F(OrderRoads, ANewA4PortraitLeatherBookPrintsEveryChosenPhoto) { LeatherBookOrderedWithEveryPhoto(7); }
 
-// The leather cover shown, every road that would put something on it is
+// The leather cover shown, every road that would place a photo on it is
 // refused with text 435, once, in front, and nothing lands there: files
-// dropped from the desktop, the selection panel's photos dropped onto it, a
-// copied photo pasted, a photo dragged onto its cell of the page strip, the
-// picker's このページに入れる (before it asks about photos used already).
+// dropped from the desktop, the selection panel's photos dropped onto it, the
+// picker's このページに入れる (before it asks about photos used already). A
+// copied photo pasted and a photo dragged onto its cell of the page strip
+// land nowhere either, and nothing is said.
 TEST_F(OrderRoads, NothingLandsOnALeatherCover) {
   PickerSeen seen;
   ASSERT_NO_FATAL_FAILURE(NewLeatherBook(6, 2, "applyAll", &seen));
@@ -1169,6 +1170,12 @@ TEST_F(OrderRoads, NothingLandsOnALeatherCover) {
     EXPECT_EQ(CoverPhotos(), emptyCover);
     EXPECT_EQ(QDir(images).entryList(QDir::Files), copies) << "no work copy is left";
     m_prompter.Clear();
+  };
+  auto refusedSilently = [&](const char* road) {
+    SCOPED_TRACE(road);
+    EXPECT_EQ(Shown(), "");
+    EXPECT_EQ(CoverPhotos(), emptyCover);
+    EXPECT_EQ(QDir(images).entryList(QDir::Files), copies) << "no work copy is left";
   };
 
   // Files from the desktop.
@@ -1218,7 +1225,7 @@ TEST_F(OrderRoads, NothingLandsOnALeatherCover) {
   m_view->setFocus();
   QTest::keyClick(m_view, Qt::Key_V, Qt::ControlModifier);
   QApplication::processEvents();
-  refusedOnce("a copied photo pasted");
+  refusedSilently("a copied photo pasted");
 
   // A photo dragged onto the cover's cell of the page strip.
   ASSERT_EQ(Editor().OnUserSelectPage(spread), 0);
@@ -1226,7 +1233,7 @@ TEST_F(OrderRoads, NothingLandsOnALeatherCover) {
   copies = QDir(images).entryList(QDir::Files);
   m_prompter.Clear();
   EXPECT_EQ(m_view->Session().DropObjectOnPage(LeatherCover(), false), 1);
-  refusedOnce("a photo dragged onto the cover's cell");
+  refusedSilently("a photo dragged onto the cover's cell");
   EXPECT_FALSE(photo->m_strPath.isEmpty()) << "the photo stays where it was";
   EXPECT_TRUE(std::any_of(spread->m_ImageObjList.begin(), spread->m_ImageObjList.end(),
                           [photo](const auto& obj) { return obj.get() == photo; }));
@@ -1254,8 +1261,8 @@ TEST_F(OrderRoads, NothingLandsOnALeatherCover) {
 // leather cover's frames, opened by the program started again (at 1600 x
 // 1000): it opens with those photos kept in the cover's data (a change to
 // another cover shows them), the page strip shows the leather as the new
-// book's did, and it orders as it did, its spreads printed and no cover file
-// sent.
+// book's did; its cover copied as a page and pasted makes no spread; and it
+// orders as it did, its spreads printed, nothing more, and no cover file sent.
 TEST_F(OrderRoads, OlderWorkWithPhotosInALeatherCoversFramesOpensAndOrders) {
   PickerSeen seen;
   ASSERT_NO_FATAL_FAILURE(NewLeatherBook(6, 4, "applyAll", &seen));
@@ -1308,10 +1315,37 @@ TEST_F(OrderRoads, OlderWorkWithPhotosInALeatherCoversFramesOpensAndOrders) {
   while (!stripShowsLeather() && t.elapsed() < 15000) QApplication::processEvents(QEventLoop::AllEvents, 20);
   EXPECT_TRUE(stripShowsLeather()) << "the opened leather cover's cell";
 
+  // The cover copied as a page (ページコピー of its menu, Shift+Ctrl+C), then
+  // pasted on a spread: nothing was copied, so no spread made of the cover's
+  // frames and photos comes, and nothing more is printed.
+  const std::size_t pages = Editor().Pages().size();
+  const int spreads = int(std::count_if(Editor().Pages().begin(), Editor().Pages().end(),
+                                        [](const auto& page) { return page->m_PageType == PAGETYPE_SPREAD; }));
+  auto pageMiddle = [&] {
+    const RECT& f = Editor().Frame();
+    const float z = Editor().GetZoom();
+    return QPoint(f.left + int(float(f.Width()) * z / 2), f.top + int(float(f.Height()) * z / 2));
+  };
+  if (Editor().EditCartItem() != LeatherCover()) ASSERT_EQ(Editor().OnUserSelectPage(LeatherCover()), 0);
+  QApplication::processEvents();
+  m_prompter.Clear();
+  EXPECT_TRUE(ac::test::ChooseFromContextMenu(m_view, pageMiddle(), ac::kCmdPageCopy)) << "offered on the cover";
+  m_view->setFocus();
+  QTest::keyClick(m_view, Qt::Key_C, Qt::ShiftModifier | Qt::ControlModifier);
+  ShowSpread(1);
+  QApplication::processEvents();
+  EXPECT_FALSE(ac::test::ChooseFromContextMenu(m_view, pageMiddle(), ac::kCmdPagePaste)) << "nothing to paste";
+  m_view->setFocus();
+  QTest::keyClick(m_view, Qt::Key_V, Qt::ShiftModifier | Qt::ControlModifier);
+  QApplication::processEvents();
+  EXPECT_EQ(Editor().Pages().size(), pages) << "no spread made of the cover";
+  EXPECT_EQ(Shown(), "");
+
   ASSERT_TRUE(OrderedAsItStands()) << Shown() << LogTail();
   const std::set<std::string> sent = UploadedNames();
   for (const std::string& name : sent) EXPECT_EQ(name.find("cover_"), std::string::npos) << name;
   const std::vector<QImage> printed = PrintedPages();
+  EXPECT_EQ(int(printed.size()), spreads) << "a page printed for each spread, none more";
   for (int k = 0; k < 4; ++k) EXPECT_TRUE(Shows(printed, ChosenColour(k))) << "photo " << k << " is not printed";
 }
 

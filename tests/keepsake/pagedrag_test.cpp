@@ -35,6 +35,8 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -47,8 +49,11 @@ protected:
   }
   void SetUp() override {
     EditViewFixture::SetUp();
-    for (int kind : {1, 2, 0, 0, 0, 3}) AddPage(kind);
-    for (int i = 0; i < 6; ++i) m_view->Session().SetThumbImage(Page(i), i, true);  // as a loaded book has them
+    // A hard-cover book holds its inside covers; a soft or leather one the cover and its spreads.
+    const std::vector<int> kinds = m_param.m_dwCoverType == uint32_t(ac::kCoverHard) ? std::vector<int>{1, 2, 0, 0, 0, 3}
+                                                                                      : std::vector<int>{1, 0, 0, 0};
+    for (int kind : kinds) AddPage(kind);
+    for (int i = 0; i < int(kinds.size()); ++i) m_view->Session().SetThumbImage(Page(i), i, true);  // as a loaded book has them
     Editor().OnUserSelectPage(Page(2));
     m_view->Session().Mouse().SetSnap(ac::SnapSettings{0, false, 10});
     m_list = m_view->ThumbList();
@@ -88,6 +93,40 @@ protected:
   void Undo() {
     m_view->Session().OnEditCommand(ac::kCmdUndo);
     QApplication::processEvents();
+  }
+  // The strip's item right-clicked (its page opens, as a press on it opens
+  // it), and the item of command id chosen in its menu.
+  bool ChooseFromStripMenu(int item, int id) {
+    QWidget* vp = m_list->viewport();
+    m_list->scrollToItem(m_list->item(item));  // in sight, as a customer finds it
+    QApplication::processEvents();
+    QPoint at = m_list->GetThumbRect(item).center();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(vp->mapToGlobal(at)), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(vp, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), QPointF(vp->mapToGlobal(at)), Qt::RightButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(vp, &release);
+    QApplication::processEvents();
+    EXPECT_EQ(Editor().EditCartItem(), m_list->GetItemPage(item)) << "the right click opens the item's page";
+    at = m_list->GetThumbRect(item).center();  // where the opened page's item now stands
+    EXPECT_TRUE(vp->rect().contains(at));
+    return ac::test::ChooseFromContextMenu(vp, at, id);
+  }
+  // The editor's page right-clicked in its middle, and the item of command id chosen.
+  bool ChooseFromPageMenu(int id) {
+    const RECT& f = Editor().Frame();
+    return ac::test::ChooseFromContextMenu(m_view, Screen(f.Width() / 2, f.Height() / 2), id);
+  }
+  void Keys(QWidget* w, Qt::Key key, Qt::KeyboardModifiers mods) {
+    w->setFocus();
+    QTest::keyClick(w, key, mods);
+    QApplication::processEvents();
+  }
+  std::string Shown() const {
+    std::string shown;
+    for (const auto& m : m_prompter.Messages()) shown += m.text.toStdString() + "\n";
+    return shown;
   }
 
   ac::test::TempFolder m_tmp;
@@ -358,5 +397,190 @@ TEST_F(PageDrag, PanelsFollowTheSelectedPhoto) {
   EXPECT_EQ(edit->WidthEdit()->text(), QStringLiteral("900"));
   EXPECT_TRUE(m_frame->MainControlView()->Button(ac::IDC_RADIO_PHOTOEDIT)->GetCheck());
 }
+
+// A leather book, whose front cover takes nothing.
+class LeatherPages : public PageDrag {
+protected:
+  LeatherPages() { m_param.m_dwCoverType = uint32_t(ac::kCoverLeather); }
+  static size_t Objects(const CCartItem* page) {
+    return page->m_ImageObjList.size() + page->m_ClipArtList.size() + page->m_TextObjList.size() +
+           page->m_QRCodeList.size();
+  }
+};
+
+// The leather cover refuses an object without a word: dragged onto its cell
+// of the strip (moved, or with Ctrl copied) the pointer shows no-drop and the
+// release leaves the photo where it was; a copied photo pasted there by
+// Ctrl+V, by either menu's 貼り付け or in the strip lands nowhere. The same
+// copy pastes onto a spread.
+TEST_F(LeatherPages, APasteOrADropOntoTheCoverChangesNothingAndSaysNothing) {
+  const RECT place{300, 300, 1200, 900};
+  CImageObj* photo = AddPhoto(Page(2), place);
+  for (Qt::KeyboardModifiers mods : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ControlModifier)}) {
+    SCOPED_TRACE(mods == Qt::NoModifier ? "moved onto the cover's cell" : "copied onto the cover's cell");
+    m_prompter.Clear();
+    PressAndDrag(Screen(700, 600), OverThumb(0), mods);
+    EXPECT_EQ(m_list->DropTarget(), 0);
+    EXPECT_EQ(m_view->cursor().shape(), Qt::ForbiddenCursor);
+    Release(OverThumb(0), mods);
+    EXPECT_EQ(Shown(), "");
+    EXPECT_EQ(Objects(Page(0)), 0u);
+    ASSERT_EQ(Page(2)->m_ImageObjList.size(), 1u);
+    EXPECT_EQ(Page(2)->m_ImageObjList[0].get(), photo);
+    EXPECT_EQ(photo->m_rtLayout, place);
+    EXPECT_EQ(Editor().EditCartItem(), Page(2));
+  }
+
+  QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, Screen(700, 600));
+  ASSERT_EQ(Editor().EditLayout(), photo);
+  Keys(m_view, Qt::Key_C, Qt::ControlModifier);
+  ASSERT_NE(m_view->Session().Clipboard().CopiedObject(), nullptr);
+  const std::vector<std::pair<const char*, std::function<void()>>> pastes{
+      {"Ctrl+V in the editor", [this] { Keys(m_view, Qt::Key_V, Qt::ControlModifier); }},
+      {"the editor's menu", [this] { EXPECT_TRUE(ChooseFromPageMenu(ac::kCmdPaste)) << "offered"; }},
+      {"the strip's menu", [this] { EXPECT_TRUE(ChooseFromStripMenu(0, ac::kCmdPaste)) << "offered"; }},
+      {"Ctrl+V in the strip", [this] { Keys(m_list, Qt::Key_V, Qt::ControlModifier); }},
+  };
+  for (const auto& [road, paste] : pastes) {
+    SCOPED_TRACE(road);
+    Editor().OnUserSelectPage(Page(0));
+    QApplication::processEvents();
+    m_prompter.Clear();
+    paste();
+    EXPECT_EQ(Shown(), "");
+    EXPECT_EQ(Objects(Page(0)), 0u);
+    EXPECT_EQ(Editor().EditCartItem(), Page(0));
+  }
+  Editor().OnUserSelectPage(Page(3));
+  QApplication::processEvents();
+  Keys(m_view, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(Page(3)->m_ImageObjList.size(), 1u) << "the copy stays and pastes onto a spread";
+  EXPECT_EQ(Shown(), "");
+}
+
+// A book of each cover type.
+class CoverPages : public PageDrag, public ::testing::WithParamInterface<int> {
+protected:
+  CoverPages() { m_param.m_dwCoverType = uint32_t(GetParam()); }
+  int PageCount() { return int(Editor().Pages().size()); }
+  // The page at item shown, nothing selected.
+  void Show(int item) {
+    Editor().OnUserSelectPage(Page(item));
+    Editor().ReleaseSelect();
+    QApplication::processEvents();
+  }
+  // Shift+Ctrl+V in the editor on the last spread: true when a page came.
+  bool PastedAPage() {
+    Show(PageCount() - 1 - (GetParam() == ac::kCoverHard ? 1 : 0));
+    const int before = PageCount();
+    Keys(m_view, Qt::Key_V, Qt::ShiftModifier | Qt::ControlModifier);
+    EXPECT_EQ(m_list->count(), PageCount()) << "the strip follows the book";
+    return PageCount() == before + 1;
+  }
+};
+
+// Only an ordinary spread is copied as a page. On the front cover (and a
+// hard cover's inside covers) every road that copies the page shown --
+// ページコピー in the editor's or the strip's menu, Shift+Ctrl+C in either,
+// Ctrl+C with nothing selected -- does nothing and says nothing: ページ貼り付け
+// is not offered and Shift+Ctrl+V adds no spread made of the cover; a spread
+// copied before stays in the clipboard. A Ctrl-drag of the cover's cell
+// duplicates nothing. Each road copies a spread, which then pastes.
+TEST_P(CoverPages, OnlyASpreadIsCopiedAsAPage) {
+  const bool hard = GetParam() == ac::kCoverHard;
+  const int spread = hard ? 2 : 1;
+  // The cover's frames and photos, which a cover pasted as a spread would bring.
+  AddPhoto(Page(0), RECT{300, 300, 1200, 900});
+  AddPhoto(Page(0), RECT{2000, 300, 2900, 900});
+  AddPhoto(Page(spread), RECT{300, 300, 1200, 900});
+  struct Road {
+    const char* name;
+    bool onInsideCovers;  // the menus refuse an inside cover (text 457) before they open
+    std::function<void(int item)> copy;
+  };
+  const std::vector<Road> roads{
+      {"the editor's menu", false,
+       [this](int item) {
+         Show(item);
+         EXPECT_TRUE(ChooseFromPageMenu(ac::kCmdPageCopy)) << "offered";
+       }},
+      {"Shift+Ctrl+C in the editor", true,
+       [this](int item) {
+         Show(item);
+         Keys(m_view, Qt::Key_C, Qt::ShiftModifier | Qt::ControlModifier);
+       }},
+      {"Ctrl+C in the editor, nothing selected", true,
+       [this](int item) {
+         Show(item);
+         Keys(m_view, Qt::Key_C, Qt::ControlModifier);
+       }},
+      {"the strip's menu", false,
+       [this](int item) { EXPECT_TRUE(ChooseFromStripMenu(item, ac::kCmdPageCopy)) << "offered"; }},
+      {"Shift+Ctrl+C in the strip", true,
+       [this](int item) {
+         Show(item);
+         Keys(m_list, Qt::Key_C, Qt::ShiftModifier | Qt::ControlModifier);
+       }},
+  };
+  std::vector<int> covers{0};
+  if (hard) covers = {0, 1, PageCount() - 1};
+  ac::PageClipboard& clip = m_view->Session().Clipboard();
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    // A spread is copied and pastes.
+    clip.ClearCopyObject();
+    road.copy(spread);
+    ASSERT_NE(clip.CopiedPage(), nullptr);
+    const int pages = PageCount();
+    EXPECT_TRUE(PastedAPage());
+    EXPECT_EQ(Page(PageCount() - (hard ? 2 : 1))->m_ImageObjList.size(), 1u) << "the spread's copy";
+    Undo();
+    ASSERT_EQ(PageCount(), pages);
+    for (int item : covers) {
+      if (item != 0 && !road.onInsideCovers) continue;
+      SCOPED_TRACE(item == 0 ? "the cover" : "an inside cover");
+      clip.ClearCopyObject();
+      m_prompter.Clear();
+      road.copy(item);
+      EXPECT_EQ(Shown(), "");
+      EXPECT_EQ(clip.CopiedPage(), nullptr);
+      Show(spread);
+      EXPECT_FALSE(ChooseFromPageMenu(ac::kCmdPagePaste)) << "ページ貼り付け is not offered";
+      if (PastedAPage()) {
+        ADD_FAILURE() << "a spread made of the cover";
+        Undo();
+      }
+      EXPECT_EQ(PageCount(), pages);
+      // A spread copied before stays the clipboard's.
+      Show(spread);
+      Keys(m_view, Qt::Key_C, Qt::ShiftModifier | Qt::ControlModifier);
+      road.copy(item);
+      EXPECT_EQ(Shown(), "");
+      ASSERT_TRUE(PastedAPage());
+      EXPECT_EQ(Page(PageCount() - (hard ? 2 : 1))->m_ImageObjList.size(), 1u) << "the spread's copy, not the cover";
+      Undo();
+      ASSERT_EQ(PageCount(), pages);
+    }
+  }
+  // A Ctrl-drag of the cover's cell onto a spread's duplicates nothing.
+  QWidget* vp = m_list->viewport();
+  const QPoint from = m_list->GetThumbRect(0).center(), to = m_list->GetThumbRect(spread + 1).center();
+  const int pages = PageCount();
+  m_prompter.Clear();
+  Send(vp, QEvent::MouseButtonPress, from, Qt::NoModifier);
+  for (int i = 1; i <= 4; ++i) Send(vp, QEvent::MouseMove, from + (to - from) * i / 4, Qt::ControlModifier);
+  EXPECT_FALSE(m_list->IsDragging());
+  Send(vp, QEvent::MouseButtonRelease, to, Qt::ControlModifier);
+  QApplication::processEvents();
+  EXPECT_EQ(PageCount(), pages);
+  EXPECT_EQ(Shown(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(EachCoverType, CoverPages, ::testing::Values(ac::kCoverSoft, ac::kCoverLeather, ac::kCoverHard),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == ac::kCoverSoft      ? "Soft"
+                                              : info.param == ac::kCoverLeather ? "Leather"
+                                                                                : "Hard");
+                         });
 
 }  // namespace

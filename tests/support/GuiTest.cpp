@@ -1,10 +1,17 @@
 #include "tests/support/GuiTest.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <functional>
 #include <map>
 
 namespace ac::test {
@@ -72,6 +79,33 @@ Ink BlueInk(const QImage& image, const QRect& area) {
     }
   if (right >= 0) ink.box = QRect(QPoint(l, t), QPoint(right, b));
   return ink;
+}
+
+bool ChooseFromContextMenu(QWidget* widget, QPoint at, int id) {
+  bool opened = false, offered = false;
+  QObject guard;  // no look outlives the call
+  std::function<void(int)> look = [&](int tries) {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) {
+      if (tries > 0) QTimer::singleShot(10, &guard, [&look, tries] { look(tries - 1); });
+      return;
+    }
+    opened = true;
+    for (QAction* action : menu->actions())
+      if (action->data().toInt() == id && action->isEnabled() && !action->property("acBlocked").toBool()) {
+        offered = true;
+        menu->setActiveAction(action);
+      }
+    if (offered)
+      QTest::keyClick(menu, Qt::Key_Return);
+    else
+      menu->close();
+  };
+  QTimer::singleShot(0, &guard, [&look] { look(200); });
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, widget->mapToGlobal(at));
+  QApplication::sendEvent(widget, &event);
+  QApplication::processEvents();
+  return opened && offered;
 }
 
 }  // namespace ac::test

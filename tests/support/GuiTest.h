@@ -5,6 +5,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QImage>
+#include <QPoint>
 #include <QString>
 
 class QWidget;
@@ -38,5 +39,12 @@ struct Ink {
   long long total = 0;   // blueness summed
 };
 Ink BlueInk(const QImage& image, const QRect& area);
+
+// A right click at `at` on the widget (a scroll area's viewport for a list)
+// and, in the pop-up menu it opens, the item whose data is the command id
+// chosen with the keyboard as a customer chooses it. False when no menu
+// opened or the item is not offered (disabled, or marked "acBlocked" as the
+// editor marks an item disabled without greying it); the menu is closed then.
+bool ChooseFromContextMenu(QWidget* widget, QPoint at, int id);
 
 }  // namespace ac::test
