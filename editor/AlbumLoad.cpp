@@ -1,5 +1,6 @@
 #include "editor/AlbumLoad.h"
 #include "editor/BookBeside.h"
+#include "editor/BookResize.h"
 
 #include "model/graphics/Geometry.h"
 #include "model/page/ImageObj.h"
@@ -13,6 +14,7 @@
 #include "services/core/StringTable.h"
 #include "services/files/FileOps.h"
 #include "services/image/ImageFile.h"
+#include "services/image/ImageFormat.h"
 #include "services/net/UrlEncode.h"
 #include "services/xml/AlbumFile.h"
 #include "services/xml/XML.h"
@@ -224,29 +226,53 @@ QString PictureFolder(std::uint32_t type, const AlbumFolders& folders) {
   return {};
 }
 
-// A photo whose picture rectangle is not in its picture's proportions (a
-// work whose crop or rotate type was changed on the disk: the crop is held
-// to its file, a type outside 0 to 7 read as none) is laid over its frame
-// again in them, covering it as a placed photo does, so that it is drawn,
-// printed and fitted to another book unstretched. A metafile photo alike:
-// its picture is its natural size (its header's frame) cropped and turned,
-// and a placed one covers its frame in those proportions too
-// (MetafileOnPageSize).
+// A rectangle a drawing can take: an area of at least a pixel, each side
+// within an int (reckoned in 64 bits: a damaged record's edges may lie 2^31
+// apart).
+bool Drawable(const RECT& r) {
+  const std::int64_t w = std::int64_t(r.right) - r.left, h = std::int64_t(r.bottom) - r.top;
+  return w >= 1 && h >= 1 && w <= INT_MAX && h <= INT_MAX;
+}
+
+// Every photo's picture rectangle is checked once at the open and, where it
+// is damaged (a work changed on the disk), laid again as a fresh placement
+// lays the photo in its frame (FitFrameToPicture, as the change of book
+// does): over the frame in its picture's proportions, the frame shrunk to
+// the picture where the picture is the smaller. Damaged is a rectangle
+// that is empty (also one written as nan or text, which reads as nothing),
+// one whose width or height overflows an int (edges read as -2^30 and 2^30)
+// and one not in its picture's proportions (a crop or rotate type changed:
+// the crop is held to its file, a type outside 0 to 7 read as none). Its
+// picture is its natural size (a metafile's: its header's frame) cropped
+// and turned. A photo whose picture cannot be read (its size unknown) keeps
+// a sound rectangle for when its file comes back; a damaged one lies over
+// its frame. A frame that is itself empty or overflows is left alone.
 void KeepInProportion(CImageObj& photo) {
-  if (!(photo.m_dwImageType & IMAGETYPE_PHOTO)) return;
-  const double nw = photo.m_nImageWidth, nh = photo.m_nImageHeight;
+  if (!(photo.m_dwImageType & IMAGETYPE_PHOTO) || photo.m_strPath.isEmpty()) return;
   const RECT& pic = photo.m_rtImage;
   const RECT& frame = photo.m_rtLayout;
-  const double w = pic.Width(), h = pic.Height();
-  if (nw < 1 || nh < 1 || w < 1 || h < 1 || frame.Width() < 1 || frame.Height() < 1) return;
-  // within a pixel's rounding, or a hundredth
-  const bool widthOff = std::abs(w - h * nw / nh) > std::max(1.5, w / 100);
-  const bool heightOff = std::abs(h - w * nh / nw) > std::max(1.5, h / 100);
-  if (!widthOff || !heightOff) return;
-  const RECT fitted = GetFillRect(frame.left, frame.top, frame.right, frame.bottom,
-                                  int(std::min(nw, double(INT_MAX))), int(std::min(nh, double(INT_MAX))));
-  AC_LOG("picture %d,%d,%d,%d of %s not in its %.0f x %.0f : laid over its frame at %d,%d,%d,%d", pic.left, pic.top,
-         pic.right, pic.bottom, photo.m_strPath, nw, nh, fitted.left, fitted.top, fitted.right, fitted.bottom);
+  if (!Drawable(frame)) return;
+  const double nw = photo.m_nImageWidth, nh = photo.m_nImageHeight;
+  const bool sizeKnown = nw >= 1 && nh >= 1;
+  if (Drawable(pic)) {
+    if (!sizeKnown) return;
+    const double w = pic.Width(), h = pic.Height();
+    // within a pixel's rounding, or a hundredth
+    const bool widthOff = std::abs(w - h * nw / nh) > std::max(1.5, w / 100);
+    const bool heightOff = std::abs(h - w * nh / nw) > std::max(1.5, h / 100);
+    if (!widthOff || !heightOff) return;
+  }
+  RECT laid = frame, fitted = frame;
+  if (sizeKnown) {
+    laid = FitFrameToPicture(frame, photo.m_nImageWidth, photo.m_nImageHeight,
+                             photo.m_guidRawFormat == ImageFormat::EMF);
+    fitted = GetFillRect(laid.left, laid.top, laid.right, laid.bottom, int(std::min(nw, double(INT_MAX))),
+                         int(std::min(nh, double(INT_MAX))));
+  }
+  AC_LOG("picture %d,%d,%d,%d of %s damaged for its %.0f x %.0f : laid in frame %d,%d,%d,%d at %d,%d,%d,%d", pic.left,
+         pic.top, pic.right, pic.bottom, photo.m_strPath, nw, nh, laid.left, laid.top, laid.right, laid.bottom,
+         fitted.left, fitted.top, fitted.right, fitted.bottom);
+  photo.m_rtLayout = laid;
   photo.m_rtImage = fitted;
 }
 
@@ -264,10 +290,8 @@ std::unique_ptr<CImageObj> PictureOf(const ST_XML_IMAGEDATA& r, bool clipArt, co
   const bool there = !path.isEmpty() && IsExistFile(path);
   if (!there && !(type & (IMAGETYPE_PHOTO | IMAGETYPE_SERVER)) && (type & IMAGETYPE_CLIPART)) return nullptr;
   obj->m_strPath = path;
-  if (there) {
-    obj->SetImageInfo(path);
-    KeepInProportion(*obj);
-  }
+  if (there) obj->SetImageInfo(path);
+  KeepInProportion(*obj);
   return obj;
 }
 

@@ -37,7 +37,9 @@ RECT ScaleEdges(const RECT& r, ScalePair s);
 // centred, to the picture's on-page size in a dimension where that is
 // smaller. A picture file's is its pixels x 5 / 3; a metafile's covers the
 // frame (MetafileOnPageSize), which it keeps, as every road that lays a
-// frame again keeps a metafile photo's where it keeps a photo file's.
+// frame again keeps a metafile photo's where it keeps a photo file's. A
+// fresh placement lays a photo's frame so; the open lays a photo whose
+// saved picture rectangle is damaged by it too (AlbumLoad.cpp).
 RECT FitFrameToPicture(const RECT& frame, unsigned pixelW, unsigned pixelH, bool metafile = false);
 
 // A converted text moved, its size kept, as far as its measured extent

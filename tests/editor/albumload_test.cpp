@@ -10,10 +10,13 @@
 #include "services/core/StringTable.h"
 #include "services/net/HttpClient.h"
 #include "services/net/ServiceAddress.h"
+#include "tests/support/EmfBuilder.h"
+#include "tests/support/PrintRect.h"
 #include "tests/support/TestSupport.h"
 #include "tools/standin/StandInService.h"
 #include "tests/support/SessionSetUp.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -490,6 +493,66 @@ TEST_F(AlbumLoad, AMissingWorkCopyIsMadeAgainUnderItsRecordedName) {
   QFile::remove(source);
   ASSERT_EQ(Open(m_temp.File("album.xml")), 1);
   EXPECT_TRUE(QDir(m_folders.Images()).entryList(QDir::Files).isEmpty());
+}
+
+// Photos whose saved picture rectangle is damaged are laid in their frames
+// at the open as a fresh placement lays them: a rectangle that is empty,
+// written as nan or as text (each read as nothing), whose edges lie -2^30
+// and 2^30 apart across or down (beyond an int), or that is not in its
+// picture's proportions. A JPEG photo of 3 : 2 and a metafile photo of
+// 3 : 2 cover their square frame in their proportions; a photo smaller on
+// the page than its frame shrinks the frame to it, as its placement does;
+// one whose file is gone lies over its frame. A sound rectangle, one of a
+// photo zoomed in its frame too, stays as it was saved.
+TEST_F(AlbumLoad, DamagedPictureRectanglesAreLaidInTheirFrames) {
+  QImage picture(1200, 800, QImage::Format_RGB32);
+  picture.fill(Qt::blue);
+  ASSERT_TRUE(picture.save(m_folders.Images() + "/a.jpg"));
+  ASSERT_TRUE(picture.scaled(120, 80).save(m_folders.Images() + "/small.jpg"));
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(picture.save(&buffer, "PNG"));
+  ASSERT_TRUE(WriteFile(m_folders.Images() + "/m.emf",
+                        ac::test::EmfBuilder(600, 400).stretchPictureFile(0, 0, 600, 400, 1200, 800, 5, png).done()));
+  const RECT frame{500, 500, 1100, 1100};
+  const RECT covering{350, 500, 1250, 1100};
+  struct Case {
+    const char* name;
+    const char* file;
+    const char* imageRect;  // as written
+    RECT layout, image;     // as opened
+  };
+  const Case cases[] = {
+      {"empty", "a.jpg", "0,0,0,0", frame, covering},
+      {"nan", "a.jpg", "nan,nan,nan,nan", frame, covering},
+      {"text", "m.emf", "picture", frame, covering},
+      {"-2^30 to 2^30 across", "a.jpg", "-1073741824,500,1073741824,1100", frame, covering},
+      {"-2^30 to 2^30 down, metafile", "m.emf", "500,-1073741824,1100,1073741824", frame, covering},
+      {"out of proportion", "a.jpg", "500,500,1100,1100", frame, covering},
+      {"out of proportion, metafile", "m.emf", "500,500,1100,1100", frame, covering},
+      {"empty, smaller than its frame", "small.jpg", "0,0,0,0", {700, 733, 900, 866}, {700, 733, 900, 866}},
+      {"-2^30 to 2^30 across, file gone", "gone.jpg", "-1073741824,500,1073741824,1100", frame, frame},
+      {"empty, file gone", "gone.jpg", "0,0,0,0", frame, frame},
+      {"sound", "a.jpg", "350,500,1250,1100", frame, covering},
+      {"sound, zoomed in its frame", "m.emf", "200,400,1400,1200", frame, {200, 400, 1400, 1200}},
+      {"sound, file gone", "gone.jpg", "350,500,1250,1100", frame, covering},
+  };
+  QByteArray xml = "<TemplateData><BookType>3</BookType><Page PageType=\"1\"/><Page PageType=\"0\">";
+  for (const Case& c : cases)
+    xml += QByteArray("<Image ImageType=\"1\" FileName=\"\\") + c.file + "\" Angle=\"0\" ImageRect=\"" + c.imageRect +
+           "\" LayoutRect=\"500,500,1100,1100\"/>";
+  xml += "</Page></TemplateData>";
+  ASSERT_TRUE(WriteFile(m_temp.File("damaged.xml"), xml));
+  ASSERT_EQ(Open(m_temp.File("damaged.xml")), 1);
+  ASSERT_EQ(m_editor.Pages().size(), 2u);
+  const auto& photos = m_editor.Pages()[1]->m_ImageObjList;
+  ASSERT_EQ(photos.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_EQ(photos[i]->m_rtLayout, cases[i].layout);
+    EXPECT_EQ(photos[i]->m_rtImage, cases[i].image);
+  }
 }
 
 }  // namespace

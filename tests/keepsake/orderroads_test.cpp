@@ -10,7 +10,9 @@
 // photos dropped beyond the book's frames add only spreads they fill. A new
 // leather book filled from its picker prints every chosen photo, its cover
 // taking none by any road, and older work with photos in the cover's frames
-// opens (its page strip showing the leather) and orders as before. A cover
+// opens (its page strip showing the leather) and orders as before. Saved
+// work whose photos' picture rectangles were damaged on the disk opens with
+// each laid as placed and prints as it did before. A cover
 // order's summary says what is ordered; the order's login shows the member's
 // shared albums. Words typed in the in-place editor are an edit on every road
 // that leaves the page (the order, the open, a change of book, a model album,
@@ -49,10 +51,12 @@
 #include "tests/keepsake/DesktopEnd.h"
 #include "tests/keepsake/MainWindowFixture.h"
 #include "tests/keepsake/OrderParameters.h"
+#include "tests/keepsake/SavedWorkChange.h"
 #include "tests/support/EmfBuilder.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/HostilePictures.h"
 #include "tests/support/JpegFixtures.h"
+#include "tests/support/PrintRect.h"
 #include "services/image/DecodeLimits.h"
 #include "ui/dialogs/LoginDlg.h"
 #include "ui/richedit/RichEditWnd.h"
@@ -68,6 +72,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -119,9 +124,13 @@ protected:
     UseFakeWebViews();
     ClearWork();
     ASSERT_NO_FATAL_FAILURE(PrepareStandAloneStart());  // run flag 1: an ordinary order
+    OpenWindow();
+  }
+  // The main window; a new book's selection panel that knows no photo folder
+  // yet opens the photo picker: closed here as a user would (the photos are
+  // dropped).
+  void OpenWindow() {
     OpenFrame();
-    // A new book's selection panel that knows no photo folder yet opens the
-    // photo picker: closed here as a user would (the photos are dropped).
     m_view->Dialogs().m_onPickerShown = [](CAddImageDlg& dlg) { QTimer::singleShot(0, &dlg, [&dlg] { dlg.reject(); }); };
   }
   // The service's parameters (they too name an earlier order's session).
@@ -206,8 +215,7 @@ protected:
     m_service.SetCanned("/photobook/GetNewParameter.php",
                         Canned{200, ac::test::OrderParameterXml(m_base, orderSession, oldSession, book).toStdString(),
                                "text/xml"});
-    OpenFrame();
-    m_view->Dialogs().m_onPickerShown = [](CAddImageDlg& dlg) { QTimer::singleShot(0, &dlg, [&dlg] { dlg.reject(); }); };
+    OpenWindow();
     ST_DEFAULT_PARAM read = Params();
     ASSERT_EQ(ac::GetDefaultParam(m_state.run, &read), 1);
     m_view->Session().KnowParams(read);
@@ -216,11 +224,12 @@ protected:
   QString WritePhoto(int n) {
     if (m_metafilePhotos.count(n)) {
       const QString path = m_dir.File(QStringLiteral("IMG%1.emf").arg(n));
-      EXPECT_TRUE(ac::test::WriteFile(path, MetafilePhoto(false)));
+      EXPECT_TRUE(ac::test::WriteFile(path, MetafilePhoto(false, m_discs)));
       return path;
     }
     QImage img(900, 600, QImage::Format_RGB32);
     img.fill(QColor::fromHsv((n * 53) % 360, 170, 220));
+    if (m_discs) DrawDisc(img);
     const bool png = m_pngPhotos.count(n) != 0;
     const QString path = m_dir.File(QStringLiteral("IMG%1.%2").arg(n).arg(png ? "png" : "jpg"));
     EXPECT_TRUE(img.save(path, png ? "PNG" : "JPEG", 90));
@@ -263,8 +272,7 @@ protected:
   void LogInAtAnOrderThatFails(const QString& id, const QString& password) {
     m_frame.reset();
     m_state.m_bLoginPass = 0;  // the order asks for the login
-    OpenFrame();
-    m_view->Dialogs().m_onPickerShown = [](CAddImageDlg& dlg) { QTimer::singleShot(0, &dlg, [&dlg] { dlg.reject(); }); };
+    OpenWindow();
     ASSERT_NO_FATAL_FAILURE(MakeBook());
     ac::test::DialogAnswers answers;
     answers.WhenShown<CLoginDlg>("the order's login", [id, password](CLoginDlg* dlg) {
@@ -337,11 +345,23 @@ protected:
   int m_builtPages = 0;  // the page count of the book as built, before its photos
   std::set<int> m_metafilePhotos;  // the photos dropped as metafiles (IMG<n>.emf)
   std::set<int> m_pngPhotos;       // the photos dropped as PNG files (IMG<n>.png)
+  bool m_discs = false;            // each photo with a dark disc in its middle
+  // A disc a third of the picture's height across in its middle: drawn
+  // stretched, cut off or moved, it shows.
+  static void DrawDisc(QImage& picture) {
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(20, 20, 20));
+    p.drawEllipse(QPointF(picture.width() / 2.0, picture.height() / 2.0), picture.height() / 6.0,
+                  picture.height() / 6.0);
+  }
   // A 4:3 photo as a metafile: one StretchDIBits record holding a PNG, its
   // file cut at half its bytes when cut.
-  static QByteArray MetafilePhoto(bool cut) {
+  static QByteArray MetafilePhoto(bool cut, bool disc = false) {
     QImage picture(400, 300, QImage::Format_RGB32);
     picture.fill(QColor(40, 120, 200));
+    if (disc) DrawDisc(picture);
     QByteArray png = ac::test::Encoded(picture, "PNG");
     if (cut) png = png.left(png.size() / 2);
     return ac::test::EmfBuilder(400, 300).stretchPictureFile(0, 0, 400, 300, 400, 300, 5, png).done();
@@ -469,19 +489,27 @@ protected:
     for (const auto& frame : LeatherCover()->m_ImageObjList) paths << frame->m_strPath;
     return paths;
   }
-  // The printed pages the service received (Keepsake<n>.jpg), decoded.
-  std::vector<QImage> PrintedPages() const {
-    static const QRegularExpression page(QStringLiteral("^Keepsake\\d+\\.jpg$"));
-    static const QRegularExpression name(QStringLiteral("filename=\"([^\"]+)\""));
-    std::vector<QImage> pages;
+  // Every picture the service received (the pages, the cover, their
+  // slides and thumbnails), decoded, by its file name.
+  std::map<std::string, QImage> ReceivedPictures() const {
+    static const QRegularExpression name(QStringLiteral("filename=\"([^\"]+\\.jpg)\""));
+    std::map<std::string, QImage> pictures;
     for (const RecordedRequest& rq : Requests(kUpload)) {
       const QRegularExpressionMatch m = name.match(QString::fromStdString(rq.body.substr(0, 4096)));
       const std::optional<std::string> bytes = ac::standin::FormField(rq, "upfile[0]");
-      if (!m.hasMatch() || !page.match(m.captured(1)).hasMatch() || !bytes) continue;
+      if (!m.hasMatch() || !bytes) continue;
       QImage img;
       EXPECT_TRUE(img.loadFromData(QByteArray::fromStdString(*bytes), "JPEG")) << m.captured(1).toStdString();
-      pages.push_back(img.convertToFormat(QImage::Format_RGB32));
+      pictures[m.captured(1).toStdString()] = img.convertToFormat(QImage::Format_RGB32);
     }
+    return pictures;
+  }
+  // The printed pages the service received (Keepsake<n>.jpg), decoded.
+  std::vector<QImage> PrintedPages() const {
+    static const QRegularExpression page(QStringLiteral("^Keepsake\\d+\\.jpg$"));
+    std::vector<QImage> pages;
+    for (const auto& [name, img] : ReceivedPictures())
+      if (page.match(QString::fromStdString(name)).hasMatch()) pages.push_back(img);
     return pages;
   }
   // Whether a printed page shows the colour over a photo's area at least.
@@ -1347,6 +1375,84 @@ TEST_F(OrderRoads, OlderWorkWithPhotosInALeatherCoversFramesOpensAndOrders) {
   const std::vector<QImage> printed = PrintedPages();
   EXPECT_EQ(int(printed.size()), spreads) << "a page printed for each spread, none more";
   for (int k = 0; k < 4; ++k) EXPECT_TRUE(Shows(printed, ChosenColour(k))) << "photo " << k << " is not printed";
+}
+
+// A saved work whose photo records' picture rectangles were damaged on the
+// disk, each way on a JPEG photo and on a metafile photo: empty, written as
+// nan and as text (both read as nothing), and from -2^30 to 2^30 wide (a
+// width beyond an int). 開く in the program started again, then the order
+// without a change of book: nothing is refused, each such photo is laid in
+// its frame as its placement laid it, and every page and cover the service
+// receives is the one the work printed before it was damaged -- each photo
+// whole, its disc round where it was.
+TEST_F(OrderRoads, DamagedPictureRectanglesAreLaidAgainAtTheOpenAndPrintAsPlaced) {
+  const std::pair<const char*, const char*> damages[] = {
+      {"empty", "0,0,0,0"},
+      {"nan", "nan,nan,nan,nan"},
+      {"text", "picture"},
+      {"-2^30 to 2^30 wide", "-1073741824,100,1073741824,700"},
+  };
+  // a JPEG photo and a metafile photo a damage: IMG<2k>.jpg, IMG<2k+1>.emf
+  m_metafilePhotos = {1, 3, 5, 7};
+  m_discs = true;
+  ASSERT_NO_FATAL_FAILURE(MakeBook(2));
+  // The photos as placed: their work copies' names, frames and pictures.
+  std::map<QString, std::pair<RECT, RECT>> placed;
+  std::map<QString, ac::test::RecordAttributes> changes;
+  std::map<QString, std::string> damageOf;
+  for (const auto& page : Editor().Pages())
+    for (const auto& photo : page->m_ImageObjList) {
+      const QString source = QFileInfo(photo->m_strFilePath).completeBaseName();
+      const int n = source.startsWith(QStringLiteral("IMG")) ? source.mid(3).toInt() : -1;
+      if (n < 0 || n >= 2 * int(std::size(damages))) continue;
+      const QString name = QFileInfo(photo->m_strPath).fileName();
+      placed[name] = {photo->m_rtLayout, photo->m_rtImage};
+      changes[name] = {{QStringLiteral("ImageRect"), QLatin1String(damages[n / 2].second)}};
+      damageOf[name] = std::string(damages[n / 2].first) + (n % 2 ? ", metafile" : ", JPEG");
+    }
+  ASSERT_EQ(changes.size(), 2 * std::size(damages)) << "a photo a damage and kind";
+  ASSERT_TRUE(OrderedAsItStands()) << Shown() << LogTail();
+  const std::map<std::string, QImage> asPlaced = ReceivedPictures();
+  ASSERT_FALSE(asPlaced.empty());
+
+  const QString damaged = m_dir.File(QStringLiteral("Damaged.wqk"));
+  ASSERT_TRUE(QFile::copy(m_dir.File(QStringLiteral("Roads.wqk")), damaged));
+  ASSERT_NO_FATAL_FAILURE(
+      ac::test::ChangeSavedAlbum(damaged, [&](QString& album) { ac::test::ChangePhotoRecords(album, changes); }));
+  m_frame.reset();
+  OpenWindow();
+  m_prompter.Clear();
+  m_prompter.QueueFiles({damaged});
+  m_frame->MainControlView()->OnBnClickedButtonLoad();
+  ASSERT_EQ(Editor().Document().FilePath().isEmpty(), false) << Shown() << LogTail();
+  int laid = 0;
+  for (const auto& page : Editor().Pages())
+    for (const auto& photo : page->m_ImageObjList) {
+      const auto was = placed.find(QFileInfo(photo->m_strPath).fileName());
+      if (was == placed.end()) continue;
+      SCOPED_TRACE(damageOf[was->first]);
+      ++laid;
+      // within a pixel's rounding of the placement's
+      const auto near = [](const RECT& got, const RECT& want) {
+        return std::abs(got.left - want.left) <= 2 && std::abs(got.top - want.top) <= 2 &&
+               std::abs(got.right - want.right) <= 2 && std::abs(got.bottom - want.bottom) <= 2;
+      };
+      EXPECT_PRED2(near, photo->m_rtLayout, was->second.first) << "the frame";
+      EXPECT_PRED2(near, photo->m_rtImage, was->second.second) << "the picture";
+    }
+  EXPECT_EQ(laid, int(placed.size())) << "every damaged photo opened";
+
+  ASSERT_TRUE(OrderedAsItStands()) << Shown() << LogTail();
+  EXPECT_TRUE(Refusal().isEmpty()) << Refusal().toStdString();
+  const std::map<std::string, QImage> printed = ReceivedPictures();
+  ASSERT_EQ(printed.size(), asPlaced.size());
+  for (const auto& [name, want] : asPlaced) {
+    SCOPED_TRACE(name);
+    const auto got = printed.find(name);
+    ASSERT_NE(got, printed.end()) << "received";
+    ASSERT_EQ(got->second.size(), want.size());
+    EXPECT_LT(ac::test::DiffRatio(got->second, want, 40), 0.002) << "as the work printed before";
+  }
 }
 
 // A desktop's end (a logout, a shutdown: SIGTERM) inside a long step of the

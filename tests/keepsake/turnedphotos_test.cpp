@@ -10,8 +10,6 @@
 #include "editor/PageThumbnails.h"
 #include "model/graphics/BitmapResource.h"
 #include "model/page/ImageObj.h"
-#include "services/files/FolderSize.h"
-#include "services/files/TarMemoryMapped.h"
 #include "services/image/ImageFormat.h"
 #include "panels/CropDlg.h"
 #include "panels/MainControlView.h"
@@ -19,6 +17,7 @@
 #include "tests/editor/PrintedPage.h"
 #include "tests/keepsake/JourneyDriver.h"
 #include "tests/keepsake/MainWindowFixture.h"
+#include "tests/keepsake/SavedWorkChange.h"
 #include "tests/support/EmfBuilder.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/PrintRect.h"
@@ -30,7 +29,6 @@
 #include <QElapsedTimer>
 #include <QDir>
 #include <QMimeData>
-#include <QRegularExpression>
 #include <QPainter>
 #include <QTest>
 #include <QUrl>
@@ -277,41 +275,12 @@ protected:
     const char* type;
   };
   void ChangeSavedPhotoRecords(const QString& work, const std::map<QString, RecordChange>& changes) {
-    {
-      TarMemoryMapped untar;
-      ASSERT_TRUE(untar.UnTar(work, nullptr, false, TarMemoryMapped::BesideArchive));
-    }
-    const QString folder = TarMemoryMapped::BesideArchiveFolder(work);
-    const QString xml = folder + QStringLiteral("/albumcraft.xml");
-    QString album = QString::fromUtf8(ac::test::ReadFile(xml));
-    const QRegularExpression image(QStringLiteral(R"re(<Image [^>]*FileName="\\?([^"]+)"[^>]*>)re"));
-    QString changed;
-    qsizetype from = 0;
-    std::size_t found = 0;
-    for (auto it = image.globalMatch(album); it.hasNext();) {
-      const QRegularExpressionMatch m = it.next();
-      const auto change = changes.find(m.captured(1));
-      if (change == changes.end()) continue;
-      const RecordChange& c = change->second;
-      ++found;
-      QString element = m.captured(0);
-      ASSERT_TRUE(element.contains(QStringLiteral("CropRect=\"")) &&
-                  element.contains(QStringLiteral("ImageRotateType=\"")));
-      element.replace(QRegularExpression(QStringLiteral(R"re(CropRect="[^"]*")re")),
-                      QStringLiteral("CropRect=\"%1\"").arg(QLatin1String(c.crop)));
-      element.replace(QRegularExpression(QStringLiteral(R"re(ImageRotateType="[^"]*")re")),
-                      QStringLiteral("ImageRotateType=\"%1\"").arg(QLatin1String(c.type)));
-      changed += album.mid(from, m.capturedStart(0) - from) + element;
-      from = m.capturedEnd(0);
-    }
-    ASSERT_EQ(found, changes.size()) << "a record a photo, each of its own file";
-    album = changed + album.mid(from);
-    ASSERT_TRUE(ac::test::WriteFile(xml, album.toUtf8()));
-    uint64_t size = 0;
-    ASSERT_TRUE(GetDirectorySize(folder, size, true, nullptr));
-    TarMemoryMapped tar;
-    ASSERT_TRUE(tar.CreateTarFile(folder, work, nullptr, size, false));
-    QDir(folder).removeRecursively();
+    std::map<QString, ac::test::RecordAttributes> records;
+    for (const auto& [name, c] : changes)
+      records[name] = {{QStringLiteral("CropRect"), QLatin1String(c.crop)},
+                       {QStringLiteral("ImageRotateType"), QLatin1String(c.type)}};
+    ASSERT_NO_FATAL_FAILURE(
+        ac::test::ChangeSavedAlbum(work, [&](QString& album) { ac::test::ChangePhotoRecords(album, records); }));
   }
 
   // The page strip's picture of the page, drawn large enough to measure

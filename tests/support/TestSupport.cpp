@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <chrono>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -195,6 +196,18 @@ bool ChildProgram::Start(const QString& program, const QStringList& args, bool c
   std::vector<char*> argv;
   for (QByteArray& b : bytes) argv.push_back(b.data());
   argv.push_back(nullptr);
+  // The child runs what its arguments name, whole: a share of this program
+  // (a CTest entry's GoogleTest sharding) is this program's, and would
+  // leave the child's tests to another share.
+  std::vector<char*> envp;
+  for (char** e = environ; *e; ++e) {
+    const std::string_view entry(*e);
+    if (entry.starts_with("GTEST_TOTAL_SHARDS=") || entry.starts_with("GTEST_SHARD_INDEX=") ||
+        entry.starts_with("GTEST_SHARD_STATUS_FILE="))
+      continue;
+    envp.push_back(*e);
+  }
+  envp.push_back(nullptr);
   int pipeFds[2] = {-1, -1};
   if (captureOutput && ::pipe2(pipeFds, O_CLOEXEC) != 0) return false;
   const pid_t pid = ::fork();
@@ -207,7 +220,7 @@ bool ChildProgram::Start(const QString& program, const QStringList& args, bool c
   }
   if (pid == 0) {
     if (captureOutput) ::dup2(pipeFds[1], STDOUT_FILENO);
-    ::execv(argv[0], argv.data());
+    ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);
   }
   if (captureOutput) {

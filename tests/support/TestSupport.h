@@ -74,7 +74,8 @@ public:
   ChildProgram& operator=(const ChildProgram&) = delete;
   ~ChildProgram();  // kills the child if it still runs
 
-  // Starts program with args; its standard output comes to ReadOutput when
+  // Starts program with args, in this program's environment less its
+  // GoogleTest share; its standard output comes to ReadOutput when
   // captureOutput is set. False when it could not be started.
   bool Start(const QString& program, const QStringList& args, bool captureOutput = false);
   bool Running();
