@@ -400,9 +400,13 @@ bool EditorState::RefuseLockedCover(const CCartItem* page, bool tell) const {
   return true;
 }
 
+void EditorState::EndTextEdit() {
+  if (m_pHost->IsTextEditorVisible()) m_pHost->EndTextEdit();
+}
+
 void EditorState::ReleaseSelect() {
   // The in-place edit needs its text still selected to be put into the album.
-  m_pHost->EndTextEdit();
+  EndTextEdit();
   m_pEditLayout = nullptr;
   m_pEditText = nullptr;
   m_pHoverObject = nullptr;
@@ -568,9 +572,11 @@ int EditorState::OnUserSelectPage(CCartItem* page) {
   // The page's pictures are made for the screen at the zoom it is shown at,
   // not at the zoom of the page shown before (a cover is wider than a spread).
   const float zoomBefore = m_fZoom, fitBefore = m_fZoomFit;
-  m_fZoom = m_fZoomFit = ComputeFitZoom(page);
+  m_fZoomFit = ComputeFitZoom(page);
+  PlaceView(m_rtFrame, m_fZoomFit);
   if (!LoadPagePictures(*page, Document())) {
-    m_fZoom = zoomBefore, m_fZoomFit = fitBefore;
+    m_fZoomFit = fitBefore;
+    PlaceView(m_rtFrame, zoomBefore);
     ShowMessage(LoadFormatString(247), MB_OK | MB_TOPMOST);
     m_pHost->SetControlPos();
     m_pHost->Invalidate();
@@ -645,8 +651,17 @@ int EditorState::SetFrameRect(const CCartItem* page) {
     frame = RECT{x, y, x + W, y + H};
   }
   if (frame == m_rtFrame) return 0;
-  m_rtFrame = frame;
+  PlaceView(frame, m_fZoom);
   return 1;
+}
+
+void EditorState::PlaceView(const RECT& frame, float zoom) {
+  if (frame == m_rtFrame && zoom == m_fZoom) return;
+  // Ended against the frame and zoom its window was placed by; the end
+  // hides the editor first, so nothing it sets off ends it again.
+  EndTextEdit();
+  m_rtFrame = frame;
+  m_fZoom = zoom;
 }
 
 void EditorState::UpdateFrameRect() {
@@ -670,7 +685,7 @@ float EditorState::ComputeFitZoom(const CCartItem* page) const {
 void EditorState::ResetZoom() {
   const float before = m_fZoom;
   m_fZoomFit = ComputeFitZoom(m_pEditCartItem);
-  m_fZoom = m_fZoomFit;
+  PlaceView(m_rtFrame, m_fZoomFit);
   m_nMouseMode = 0;
   UpdateFrameRect();
   if (m_fZoom != before && m_pEditCartItem) FitShownPictures(*m_pEditCartItem, this);
@@ -679,13 +694,14 @@ void EditorState::ResetZoom() {
 void EditorState::SetZoomFit(float scale) {
   const float before = m_fZoom;
   if (IsRectEmpty(m_rtFrame) || m_fZoom == m_fZoomFit) {
-    m_fZoom = m_fZoomFit = scale;
+    m_fZoomFit = scale;
+    PlaceView(m_rtFrame, scale);
   } else {
     const int w = m_rtFrame.Width(), h = m_rtFrame.Height();
     const bool keep = std::lround(w * m_fZoom) > std::lround(w * scale) && std::lround(h * m_fZoom) > std::lround(h * scale);
     m_fZoomFit = scale;
     if (!keep) {
-      m_fZoom = scale;
+      PlaceView(m_rtFrame, scale);
       m_nMouseMode = 0;
     }
   }

@@ -108,8 +108,9 @@ public:
   virtual void SetUndoBusy(bool busy) = 0;
   // The in-place text editor: whether it is open (undo and redo wait for
   // it), and the end of its edit, which puts the words typed into the album
-  // as an edit of their own (nothing when it is not open). Releasing the
-  // selection ends it first (EditorState::ReleaseSelect).
+  // as an edit of their own (nothing when it is not open). The editor asks
+  // for the end through EditorState::EndTextEdit, before the selection is
+  // released and before the page's frame or zoom changes.
   virtual bool IsTextEditorVisible() const = 0;
   virtual void EndTextEdit() = 0;
   // The photo list's use count of the photo changes by delta.
@@ -360,8 +361,17 @@ public:
   // close -- releases the selection first, and so asks about, saves, shows
   // or prints those words like any other change.
   void ReleaseSelect();
+  // Ends in-place text editing (nothing when the editor is not open): the
+  // words typed go into their text as an edit of their own, placed where the
+  // editor's window stands over the page as the page stands now. Asked first
+  // by whatever would change what the window stands over: the selection's
+  // release, every change of the page's frame or zoom (PlaceView), and the
+  // page operations that move the page's objects (PageMirror).
+  void EndTextEdit();
 
   // ---- page frame and zoom -------------------------------------------------------
+  // Every change of the page's frame or zoom (the frame made again for a new
+  // client size, a zoom step, a scroll, another page) passes PlaceView.
   int SetFrameRect(const CCartItem* page);
   void UpdateFrameRect();
   // The zoom at which the current page fits the client area (at most 1).
@@ -459,20 +469,28 @@ public:
   int MakeBookDone() const { return m_bMakeBookDone; }
 
   // ---- the view: zoom, mouse mode and the page frame (GetZoom, GetFitZoom) ---------
-  void SetZoom(float zoom) { m_fZoom = zoom; }
+  void SetZoom(float zoom) { PlaceView(m_rtFrame, zoom); }
   void SetFitZoom(float zoom) { m_fZoomFit = zoom; }
   int MouseMode() const { return m_nMouseMode; }
   void SetMouseMode(int mode) { m_nMouseMode = mode; }
   // The page's frame in editor client pixels.
   const RECT& Frame() const { return m_rtFrame; }
-  void SetFrame(const RECT& frame) { m_rtFrame = frame; }
+  void SetFrame(const RECT& frame) { PlaceView(frame, m_fZoom); }
   // Scrolling: the frame's top-left corner moves to the client point; its
   // size stays.
   void MoveFrameTo(POINT topLeft) {
-    m_rtFrame = RECT{topLeft.x, topLeft.y, topLeft.x + m_rtFrame.Width(), topLeft.y + m_rtFrame.Height()};
+    PlaceView(RECT{topLeft.x, topLeft.y, topLeft.x + m_rtFrame.Width(), topLeft.y + m_rtFrame.Height()}, m_fZoom);
   }
 
 private:
+  // The one place where the page's frame and zoom change. The in-place
+  // editor's window stands over the page as the frame and zoom put it; when
+  // either changes while it is open, its edit ends first (EndTextEdit), while
+  // window and page still agree, so that the words typed are kept as one
+  // edit and their text stays where it was typed on the page. The editor's
+  // own opening places it after anything it shows has moved the page, and its
+  // end lays out no window, so no change ends an edit it did not find open.
+  void PlaceView(const RECT& frame, float zoom);
   // A page added or deleted: the page count before the first of them is noted.
   void NotePageCountChange(int countBefore) {
     if (!m_bPageChanged) m_nPagesBeforeChange = countBefore;
@@ -498,7 +516,7 @@ private:
   int m_nPagesBeforeChange = -1;  // the page count before the first change the flag notes
   int m_bSpineChanged = 0;
   int m_bMakeBookDone = 0;
-  // The view.
+  // The view (m_fZoom and m_rtFrame written by PlaceView only).
   float m_fZoom = 1.0f;
   float m_fZoomFit = 1.0f;
   int m_nMouseMode = 0;

@@ -11,10 +11,13 @@ namespace ac {
 
 namespace {
 
+// The page to rearrange, its in-place edit ended: the words typed go into
+// their text where they were typed, and move with the page's other objects.
 CCartItem* RearrangeablePage(EditorState& e) {
   CCartItem* page = e.EditCartItem();
   if (!page || page->m_PageType == PAGETYPE_INSIDE_FRONT || page->m_PageType == PAGETYPE_INSIDE_BACK) return nullptr;
-  return page;
+  e.EndTextEdit();
+  return e.EditCartItem() == page ? page : nullptr;
 }
 
 // Gives one background the other's colour, draw type and picture, recording

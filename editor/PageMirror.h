@@ -3,7 +3,8 @@
 // object at its reflected place about the spread's centre line (pictures are
 // not flipped), exchanging swaps the left and right halves. Both also swap
 // the two backgrounds and record one undo group, so one undo restores all.
-// Inside covers are left alone.
+// Words being typed in place are ended first, as an edit of their own, so
+// that their text moves with the rest. Inside covers are left alone.
 namespace ac {
 
 class EditorState;

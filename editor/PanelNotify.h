@@ -51,6 +51,12 @@ public:
   // selected and the in-place editor is closed. false when it is not shown
   // (the front cover of a leather book).
   virtual bool ShowTextPanel(bool spineTitle, bool editorOpen) = 0;
+  // The in-place editor has ended: delete, shadow and rotate follow as
+  // ShowTextPanel sets them for a closed editor. The text panel comes back
+  // in place of another panel; a panel row the customer hid stays hidden,
+  // and one that shows the text panel is not laid out again (the edit ends,
+  // among others, while the window's layout changes).
+  virtual void FollowEndedTextEdit(bool spineTitle) = 0;
   // 1: entry state (text field and add on), 0: formatting state.
   virtual void EnableTextControls(int on) = 0;
   // Empties the panel's text field.

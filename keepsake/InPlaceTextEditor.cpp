@@ -73,6 +73,11 @@ void CInPlaceTextEditor::Open(CTextObj* text, bool title) {
   if (!text) return;
   ac::TextEditing& texts = m_session.Texts();
   texts.BeginEdit(text, title);
+  // The text panel first: showing it may lay the window out and move the
+  // page (a panel row the customer hid comes back); the editor is placed over
+  // the text where the page then stands, and nothing it shows moves the page
+  // under it once it is open.
+  if (ac::IPanelNotify* panels = m_session.Panels()) panels->ShowTextPanel(title, true);
   const ac::TextEditing::EditorPlacement place = texts.PlaceTextEditor(text);
   CRichEditCtrlExWnd* editor = Control();
   editor->SetInputFull(place.full);
@@ -93,7 +98,6 @@ void CInPlaceTextEditor::Open(CTextObj* text, bool title) {
     editor->show();
   }
   editor->setFocus();
-  if (ac::IPanelNotify* panels = m_session.Panels()) panels->ShowTextPanel(title, true);
   m_view->update();
 }
 
@@ -168,10 +172,11 @@ void CInPlaceTextEditor::End() {
     const CTextObj* text = e.EditText();
     const bool spine = text && e.EditCartItem() && text == &e.EditCartItem()->m_Title;
     if (text) {
-      panels->ShowTextPanel(spine, false);
+      // (the end may come while the window is laid out anew: nothing here lays it out)
+      panels->FollowEndedTextEdit(spine);
       panels->EnableTextControls(0);
       // The formatting state enables the object buttons; the spine title takes none of them.
-      if (spine) panels->ShowTextPanel(spine, false);
+      if (spine) panels->FollowEndedTextEdit(spine);
     } else {
       m_session.ShowTextEditPanel(0, false);
     }

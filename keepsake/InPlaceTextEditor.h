@@ -4,7 +4,12 @@
 // use; the text stands in it where the page draws it. It opens over the selected text, over the spine title (magnified on a
 // thin spine, its characters wrapping one under another) or empty for a new
 // text in the text panel's format; each edit goes to the text being edited
-// (ac::TextEditing), and the end puts the edit into the album. It is the
+// (ac::TextEditing), and the end puts the edit into the album, placed where
+// the window stands over the page: the editor asks for the end before the
+// selection goes and before the page's frame or zoom changes
+// (ac::EditorState::EndTextEdit), so the window never stands over a page that
+// moved. Its opening shows the text panel before it places the window (the
+// panel row coming back moves the page), and its end lays out no window. It is the
 // texts' editing control (ac::ITextEditControl, registered with
 // ac::TextEditing): while it is open the panels' text commands, which go to
 // the texts, format its selection.

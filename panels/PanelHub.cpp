@@ -151,11 +151,25 @@ void PanelHub::PinPagePanel() {
 
 // ---- the text panel ----------------------------------------------------------------------
 
-bool PanelHub::ShowTextPanel(bool spineTitle, bool editorOpen) {
+bool PanelHub::ShowTextPanel(bool spineTitle, bool editorOpen) { return FollowText(spineTitle, editorOpen, true); }
+
+void PanelHub::FollowEndedTextEdit(bool spineTitle) {
+  // Another panel in the row gives way to the text panel, as ever; the
+  // text panel shown, or a row hidden, is left as it stands.
+  bool otherShown = false;
+  for (int index = 0; index < kPanelCount; ++index) {
+    if (index == kPanelPage || index == kPanelText) continue;  // the page column is no panel of the row
+    const QWidget* shown = m_panelAt ? m_panelAt(index) : nullptr;
+    otherShown = otherShown || (shown && shown->isVisible());
+  }
+  FollowText(spineTitle, false, otherShown);
+}
+
+bool PanelHub::FollowText(bool spineTitle, bool editorOpen, bool show) {
   if (!m_switchView || !m_pEditor) return false;
   const CCartItem* page = m_pEditor->EditCartItem();
   if (page && page->m_PageType == PAGETYPE_FRONT_COVER && m_pEditor->CoverType() == kCoverLeather) return false;
-  auto* text = qobject_cast<CSubViewTextEdit*>(m_switchView(kPanelText));
+  auto* text = show ? qobject_cast<CSubViewTextEdit*>(m_switchView(kPanelText)) : panel<CSubViewTextEdit>(kPanelText);
   if (!text) return false;
   const bool selected = m_pEditor->SelectedText() != nullptr;
   text->EnableObjectButtons(selected && !spineTitle && !editorOpen);

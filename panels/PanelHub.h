@@ -54,6 +54,7 @@ public:
   // text, the photo editing panel for a photo carrying the face warning.
   void SetSwitchView(std::function<QWidget*(int)> switchView) { m_switchView = std::move(switchView); }
   bool ShowTextPanel(bool spineTitle, bool editorOpen) override;
+  void FollowEndedTextEdit(bool spineTitle) override;
   void EnableTextControls(int on) override;
   void ClearTextPanel() override;
   std::optional<TextAttributes> TextPanelAttributes() const override;
@@ -61,6 +62,9 @@ public:
 private:
   template <class Panel>
   Panel* panel(int index) const;
+  // The text panel's buttons for the selection and the editor's state; the
+  // panel switched to first when show is set. false when it is not there.
+  bool FollowText(bool spineTitle, bool editorOpen, bool show);
 
   std::function<QWidget*(int)> m_panelAt;
   const IEditorQueries* m_pEditor = nullptr;

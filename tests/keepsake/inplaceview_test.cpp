@@ -1,0 +1,306 @@
+// Words typed into the in-place editor while the page moves under it, in the
+// whole main window, offscreen: the window made smaller, the pressed text
+// tab clicked (the panel row hides and the page moves up), the page strip
+// folded, Ctrl+wheel in and out, Ctrl+= and Ctrl+-, and the page tool's
+// mirror and exchange. Each time the words are kept as one edit of their
+// own, and their text stands on the page where it was typed (within a pixel
+// of the screen), or mirrored or exchanged with the page's other objects.
+// (Ctrl+= and Ctrl+- go to the editor, which takes no zoom keys: the page
+// stays.) A text opened with the panel row hidden brings the row back before
+// the editor is placed, so the editor opens over the text and stays open.
+#include "editor/EditCommandIds.h"
+#include "editor/FontCatalogue.h"
+#include "keepsake/DockDlg.h"
+#include "keepsake/InPlaceTextEditor.h"
+#include "keepsake/KeepsakeEditView.h"
+#include "keepsake/MainFrame.h"
+#include "model/page/TextObj.h"
+#include "model/text/RichEditCtrlEx.h"
+#include "panels/MainControlCore.h"
+#include "panels/MainControlView.h"
+#include "panels/PagePanel.h"
+#include "panels/PageToolDlg.h"
+#include "tests/keepsake/MainWindowFixture.h"
+#include "tests/keepsake/JourneyDriver.h"
+#include "tests/support/SessionSetUp.h"
+#include "ui/richedit/RichEditWnd.h"
+#include "ui/skin/SkinButton.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+enum class ViewChange { Resize, PressedTab, StripFolded, WheelIn, WheelOut, CtrlEquals, CtrlMinus, Mirror, Exchange };
+
+struct ChangeCase {
+  const char* name;
+  ViewChange change;
+  bool zoomedFirst;  // the page zoomed in a step before the text is opened
+  bool movesPage;    // the change moves or scales the page (Ctrl+= and Ctrl+- go to the editor)
+};
+
+const ChangeCase kCases[] = {
+    {"WindowMadeSmaller", ViewChange::Resize, false, true},
+    {"PressedTextTabClicked", ViewChange::PressedTab, false, true},
+    {"PageStripFolded", ViewChange::StripFolded, false, true},
+    {"CtrlWheelIn", ViewChange::WheelIn, false, true},
+    {"CtrlWheelOut", ViewChange::WheelOut, true, true},
+    {"CtrlEquals", ViewChange::CtrlEquals, false, false},
+    {"CtrlMinus", ViewChange::CtrlMinus, true, false},
+    {"PageMirrored", ViewChange::Mirror, false, false},
+    {"PagesExchanged", ViewChange::Exchange, false, false},
+};
+void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
+
+QString Words(const CTextObj* text) {
+  CRichEditCtrlEx engine;
+  engine.SetRTF(text->m_strRTF);
+  return engine.GetWindowText();
+}
+
+std::string Describe(const RECT& r) {
+  return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + "-" + std::to_string(r.right) + "," +
+         std::to_string(r.bottom) + ")";
+}
+
+class TypedInPlace : public ac::test::MainWindowTest {
+protected:
+  void SetUp() override {
+    ac::SetPrompter(&m_prompter);
+    OpenSmallBookFrame();
+    for (int kind : {PAGETYPE_FRONT_COVER, PAGETYPE_SPREAD}) {
+      auto page = Editor().NewPage();
+      page->m_PageType = kind;
+      Editor().PutPage(Editor().Pages().size(), std::move(page));
+    }
+    ASSERT_EQ(Editor().OnUserSelectPage(Editor().Pages()[1].get()), 0);
+    m_view->Session().FitPageToCanvas();
+    QApplication::processEvents();
+    ASSERT_GT(Editor().Frame().Width(), 0);
+    // 「Hello」 on the left page near the fold, 「Other」 on the right page.
+    m_typed = AddText(QStringLiteral("Hello"), 1300, 500);
+    m_other = AddText(QStringLiteral("Other"), 2300, 500);
+    ASSERT_TRUE(m_typed && m_other);
+    m_view->Session().ReleaseSelect();
+    // The tool bar's buttons as a book standing leaves them.
+    m_frame->ToolBarHost()->SetControlState(false);
+    QApplication::processEvents();
+  }
+  ac::EditorState& Editor() { return ac::test::EditorOf(m_view->Session()); }
+  CTextObj* AddText(const QString& words, int left, int top) {
+    CTextObj* text =
+        m_view->Session().AddTextObject(words, ac::DefaultTextFace(), 24, 0, 0, false, false, false, false);
+    if (!text) return nullptr;
+    RECT& r = text->m_rtText;
+    r = RECT{left, top, left + r.Width(), top + r.Height()};
+    return text;
+  }
+  // A page point in the view's pixels.
+  QPoint Screen(double x, double y) {
+    const RECT& f = Editor().Frame();
+    const float z = Editor().GetZoom();
+    return QPoint(f.left + int(x * z), f.top + int(y * z));
+  }
+  QPoint CentreOf(const CTextObj* text) {
+    const RECT& r = text->m_rtText;
+    return Screen((r.left + r.right) / 2.0, (r.top + r.bottom) / 2.0);
+  }
+  int UndoGroups() { return ac::UndoStack::Groups(Editor().UndoLists().UndoActions()); }
+  void Wheel(int delta) {
+    // Over the right page, beside the editor.
+    const QPoint at = CentreOf(m_other);
+    QWheelEvent wheel(at, m_view->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::ControlModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(m_view, &wheel);
+    QApplication::processEvents();
+  }
+  // The customer's key, where the keyboard's focus is.
+  void Key(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus ? focus : m_view, key, modifiers);
+    QApplication::processEvents();
+  }
+  void Click(QWidget* button) {
+    ASSERT_TRUE(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QApplication::processEvents();
+  }
+  // The page tool as the dock's Page button shows it, and one of its buttons.
+  void PageTool(const char* button) {
+    ASSERT_NO_FATAL_FAILURE(Click(m_view->Dock()->m_btnPage));
+    CPageToolDlg* tool = m_frame->PageToolDlg();
+    ASSERT_TRUE(tool && tool->isVisible()) << "the page tool shows";
+    ASSERT_NO_FATAL_FAILURE(Click(tool->findChild<CxSkinButton*>(QString::fromLatin1(button))));
+  }
+  void MakeChange(ViewChange change) {
+    switch (change) {
+      case ViewChange::Resize:
+        m_frame->resize(1100, 700);
+        QApplication::processEvents();
+        ASSERT_EQ(m_frame->size(), QSize(1100, 700));
+        return;
+      case ViewChange::PressedTab:
+        ASSERT_NO_FATAL_FAILURE(Click(m_frame->MainControlView()->Button(ac::IDC_RADIO_TEXTEDIT)));
+        return;
+      case ViewChange::StripFolded: {
+        auto* strip = qobject_cast<CSubViewPage*>(m_frame->GetSubView(CMainFrame::Page));
+        ASSERT_TRUE(strip);
+        ASSERT_NO_FATAL_FAILURE(Click(strip->PinButton()));
+        ASSERT_FALSE(strip->PinButton()->GetCheck()) << "the strip folded";
+        return;
+      }
+      case ViewChange::WheelIn: return Wheel(120);
+      case ViewChange::WheelOut: return Wheel(-120);
+      case ViewChange::CtrlEquals: return Key(Qt::Key_Equal, Qt::ControlModifier);
+      case ViewChange::CtrlMinus: return Key(Qt::Key_Minus, Qt::ControlModifier);
+      case ViewChange::Mirror: return PageTool("button1198");
+      case ViewChange::Exchange: return PageTool("button1197");
+    }
+  }
+  // A click on 「Hello」 where it stands now: the first selects it.
+  void ClickTyped() {
+    QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, CentreOf(m_typed));
+    QApplication::processEvents();
+  }
+  // The selected 「Hello」 clicked again, which opens it, and 「 World」 typed at its end.
+  void OpenAndType() {
+    ASSERT_EQ(Editor().EditText(), m_typed);
+    ClickTyped();
+    ASSERT_TRUE(ac::test::WaitFor([&] { return m_view->IsTextEditorVisible(); }, 10000)) << "the in-place editor opened";
+    CRichEditCtrlExWnd* editor = m_view->TextEditor().Control();
+    QTest::keyClick(editor, Qt::Key_End);
+    QTest::keyClicks(editor, QStringLiteral(" World"));
+    QApplication::processEvents();
+    ASSERT_TRUE(m_view->IsTextEditorVisible());
+    ASSERT_EQ(editor->GetRTF(SF_TEXT), QStringLiteral("Hello World"));
+  }
+  // The customer ends what is still open, as Escape does.
+  void EndWithEscape() {
+    if (m_view->IsTextEditorVisible()) {
+      QTest::keyClick(m_view->TextEditor().Control(), Qt::Key_Escape);
+      QApplication::processEvents();
+    }
+    ASSERT_FALSE(m_view->IsTextEditorVisible());
+  }
+  CTextObj* m_typed = nullptr;
+  CTextObj* m_other = nullptr;
+};
+
+// The text panel, and the panel row with it, comes back when a text is opened
+// with the row hidden: the page moves before the editor is placed over the
+// text, which stays open where the text stands.
+TEST_F(TypedInPlace, OpenedWithThePanelRowHiddenStandsOverTheText) {
+  // Selected (the text panel shows), then the pressed tab hides the panel row.
+  ClickTyped();
+  ASSERT_EQ(m_frame->CurrentSubView(), CMainFrame::TextEdit);
+  ASSERT_NO_FATAL_FAILURE(Click(m_frame->MainControlView()->Button(ac::IDC_RADIO_TEXTEDIT)));
+  ASSERT_EQ(m_frame->CurrentSubView(), -1) << "the pressed tab hides the panel row";
+  ASSERT_EQ(Editor().EditText(), m_typed);
+  const RECT rowHidden = Editor().Frame();
+  const RECT typedAt = m_typed->m_rtText;
+  const int pixel = int(std::ceil(1.0 / double(Editor().GetZoom())));
+  ASSERT_NO_FATAL_FAILURE(OpenAndType());  // opened with the row hidden, and it stays open
+  EXPECT_FALSE(Editor().Frame() == rowHidden) << "the panel row came back and moved the page";
+  EXPECT_TRUE(m_frame->GetSubView(CMainFrame::TextEdit)->isVisible());
+  // The editor's window stands over the text where the page draws it.
+  const QRect window = m_view->TextEditor().Control()->geometry();
+  const QPoint corner = Screen(typedAt.left, typedAt.top);
+  EXPECT_LE(std::abs(window.left() - corner.x()), 1) << window.left() << " " << corner.x();
+  EXPECT_LE(std::abs(window.top() - corner.y()), 1) << window.top() << " " << corner.y();
+  ASSERT_NO_FATAL_FAILURE(EndWithEscape());
+  EXPECT_EQ(Words(m_typed), QStringLiteral("Hello World"));
+  EXPECT_LE(std::abs(m_typed->m_rtText.left - typedAt.left), pixel) << Describe(m_typed->m_rtText);
+  EXPECT_LE(std::abs(m_typed->m_rtText.top - typedAt.top), pixel) << Describe(m_typed->m_rtText);
+}
+
+class TypedWhileThePageMoves : public TypedInPlace, public testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(TypedWhileThePageMoves, KeepsTheWordsAsOneEditWhereTheyWereTyped) {
+  const ChangeCase& c = GetParam();
+  // The text panel shows in the panel row (the texts added showed it), its tab pressed.
+  if (m_frame->CurrentSubView() != CMainFrame::TextEdit)
+    ASSERT_NO_FATAL_FAILURE(Click(m_frame->MainControlView()->Button(ac::IDC_RADIO_TEXTEDIT)));
+  ASSERT_EQ(m_frame->CurrentSubView(), CMainFrame::TextEdit);
+  if (c.zoomedFirst) {
+    QTest::keyClick(m_view, Qt::Key_Equal, Qt::ControlModifier);
+    QApplication::processEvents();
+    ASSERT_GT(Editor().GetZoom(), Editor().GetFitZoom()) << "zoomed in a step";
+  }
+  ClickTyped();
+  ASSERT_NO_FATAL_FAILURE(OpenAndType());
+
+  const RECT typedAt = m_typed->m_rtText, otherAt = m_other->m_rtText;
+  const RECT frameBefore = Editor().Frame();
+  const float zoomBefore = Editor().GetZoom();
+  const int groupsBefore = UndoGroups();
+  const int halfWidth = frameBefore.Width() / 2;  // the fold, in page pixels
+  // A screen pixel in page pixels.
+  const int pixel = int(std::ceil(1.0 / double(zoomBefore)));
+
+  ASSERT_NO_FATAL_FAILURE(MakeChange(c.change));
+  const bool moved = !(Editor().Frame() == frameBefore) || Editor().GetZoom() != zoomBefore;
+  EXPECT_EQ(moved, c.movesPage) << "frame " << Describe(frameBefore) << " -> " << Describe(Editor().Frame())
+                                << ", zoom " << zoomBefore << " -> " << Editor().GetZoom();
+  ASSERT_NO_FATAL_FAILURE(EndWithEscape());
+  if (c.change == ViewChange::PressedTab) {
+    EXPECT_FALSE(m_frame->GetSubView(CMainFrame::TextEdit)->isVisible()) << "the panel row stays hidden";
+    EXPECT_EQ(m_frame->CurrentSubView(), -1);
+  }
+  ASSERT_FALSE(m_typed->m_strRTF.isEmpty());
+  EXPECT_EQ(Words(m_typed), QStringLiteral("Hello World")) << "the words are kept";
+
+  const RECT& now = m_typed->m_rtText;
+  const RECT& other = m_other->m_rtText;
+  switch (c.change) {
+    case ViewChange::Mirror: {
+      // Reflected about the fold with the other text.
+      const int otherShift = 2 * (halfWidth - (otherAt.left + otherAt.right) / 2);
+      EXPECT_EQ(other.left, otherAt.left + otherShift) << Describe(other);
+      EXPECT_LE(std::abs(now.right - (2 * halfWidth - typedAt.left)), pixel + 1)
+          << "typed at " << Describe(typedAt) << ", mirrored to " << Describe(now);
+      EXPECT_LE(std::abs(now.top - typedAt.top), pixel) << Describe(now);
+      EXPECT_EQ(UndoGroups(), groupsBefore + 2) << "the words, then the mirror";
+      break;
+    }
+    case ViewChange::Exchange: {
+      // Each half moved to the other's place.
+      EXPECT_EQ(other.left, otherAt.left - halfWidth) << Describe(other);
+      EXPECT_LE(std::abs(now.left - (typedAt.left + halfWidth)), pixel)
+          << "typed at " << Describe(typedAt) << ", exchanged to " << Describe(now);
+      EXPECT_LE(std::abs(now.top - typedAt.top), pixel) << Describe(now);
+      EXPECT_EQ(UndoGroups(), groupsBefore + 2) << "the words, then the exchange";
+      break;
+    }
+    default:
+      EXPECT_LE(std::abs(now.left - typedAt.left), pixel) << "typed at " << Describe(typedAt) << ", now " << Describe(now);
+      EXPECT_LE(std::abs(now.top - typedAt.top), pixel) << "typed at " << Describe(typedAt) << ", now " << Describe(now);
+      EXPECT_EQ(other.left, otherAt.left);
+      EXPECT_EQ(UndoGroups(), groupsBefore + 1) << "the words are one edit";
+      break;
+  }
+  if (c.change == ViewChange::Mirror || c.change == ViewChange::Exchange) {
+    // One undo takes the page back, the words staying where they were typed.
+    m_view->Session().OnEditCommand(ac::kCmdUndo);
+    EXPECT_EQ(Words(m_typed), QStringLiteral("Hello World"));
+    EXPECT_LE(std::abs(m_typed->m_rtText.left - typedAt.left), pixel) << Describe(m_typed->m_rtText);
+    EXPECT_EQ(m_other->m_rtText.left, otherAt.left);
+  }
+  // The next undo takes the words back alone.
+  m_view->Session().OnEditCommand(ac::kCmdUndo);
+  EXPECT_EQ(Words(m_typed), QStringLiteral("Hello"));
+  EXPECT_EQ(m_typed->m_rtText.left, typedAt.left);
+  EXPECT_EQ(m_typed->m_rtText.top, typedAt.top);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, TypedWhileThePageMoves, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
