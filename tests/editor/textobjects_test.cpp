@@ -1,7 +1,8 @@
 // Text objects in the editor without a display: adding and placing a text,
 // the measured extent per alignment, the formatting commands and what they
 // record for undo, turning, deleting (the spine title only empties), the
-// in-place editor's growth and input limit, the spine title's editor on thin
+// in-place editor's growth and input limit, a turned text keeping its words
+// where they stood as it grows, the spine title's editor on thin
 // spines, the size rule, and texts written and read back through the album file.
 #include "editor/EditorState.h"
 #include "editor/commands/CommandId.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <QTransform>
 
 namespace {
 
@@ -458,6 +460,60 @@ TEST_F(TextObjects, AnEditInAnUnmovedWindowLeavesTheTextInPlace) {
         m_text.EndEdit(place.window, false);
         EXPECT_EQ(t->m_rtText, before) << "edit " << round;
       }
+    }
+  }
+}
+
+// A turned text grown in the in-place editor (which shows it un-turned, its
+// window grown by the words' alignment) keeps the words it held where they
+// stood on the page: the point its line grows from (the start of a left line,
+// the middle of a centred one, the end of a right one), turned with its box,
+// stays to the page pixel, and it grows along its turned direction.
+TEST_F(TextObjects, ATurnedTextGrownInPlaceKeepsItsWordsWhereTheyStood) {
+  m_editor.SetZoom(0.25f);
+  for (const int angle : {90, 180, 270}) {
+    for (const int align : {PFA_LEFT, PFA_CENTER, PFA_RIGHT}) {
+      SCOPED_TRACE(testing::Message() << "angle " << angle << " alignment " << align);
+      CTextObj* t = Add(QStringLiteral("Kyoto"), align, 36);
+      ASSERT_NE(t, nullptr);
+      RECT& r = t->m_rtText;
+      r = RECT{r.left + 1300, r.top + 450, r.right + 1300, r.bottom + 450};
+      t->m_fAngle = float(angle);
+      // Where the page draws the point the line grows from.
+      const auto anchor = [align](const CTextObj& text) {
+        const RECT& b = text.m_rtText;
+        const double x = align == PFA_LEFT ? b.left : align == PFA_RIGHT ? b.right : (b.left + b.right) / 2.0;
+        const QPointF c((b.left + b.right) / 2.0, (b.top + b.bottom) / 2.0);
+        QTransform turn;
+        turn.translate(c.x(), c.y());
+        turn.rotate(text.m_fAngle);
+        turn.translate(-c.x(), -c.y());
+        return turn.map(QPointF(x, (b.top + b.bottom) / 2.0));
+      };
+      const QPointF before = anchor(*t);
+      const int length = r.Width(), height = r.Height();
+      m_text.BeginEdit(t, false);
+      const TextEditing::EditorPlacement place = m_text.PlaceTextEditor(t);
+      CRichEditCtrlEx grown;
+      grown.InitDefaultCharFormat(CRichEditCtrlEx::kLogPixels);
+      grown.SetRTF(t->m_strRTF);
+      grown.SetSel(0, -1);
+      const CharFormat format = grown.GetSelectionCharFormat();
+      grown.SetWindowText(QStringLiteral("Kyoto 2026"));
+      grown.SetSel(0, -1);
+      grown.SetSelectionCharFormat(format);
+      grown.SetAlignment(align);
+      m_text.ApplyChange({grown.Document(), 0});
+      // The window as the view grows it for the words.
+      const QSize asked = grown.RequestSize() * 0.25;
+      const TextEditing::ResizeAnswer a = m_text.OnEditorRequestResize(place.window, asked, true, align, false);
+      m_text.EndEdit(a.move ? a.window : place.window, false);
+      ASSERT_EQ(PlainOf(t->m_strRTF), QStringLiteral("Kyoto 2026"));
+      EXPECT_GT(r.Width(), length + 50) << "it grew";
+      EXPECT_EQ(r.Height(), height);
+      const QPointF after = anchor(*t);
+      EXPECT_NEAR(after.x(), before.x(), 1.0) << "its words moved";
+      EXPECT_NEAR(after.y(), before.y(), 1.0) << "its words moved";
     }
   }
 }
