@@ -7,7 +7,8 @@
 // as a keyboard sends it is the selected text's face. A text grown in the
 // in-place editor stands, once the editor ends, where the editor showed it,
 // also in the work saved and opened again; a turned text grown there keeps
-// its words where they stood.
+// its words where they stood. The in-place editor's undo and redo, and the
+// tool bar's while it is open, leave the text as it is.
 #include "editor/FontCatalogue.h"
 #include "keepsake/InPlaceTextEditor.h"
 #include "keepsake/KeepsakeEditView.h"
@@ -31,6 +32,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QWindow>
@@ -64,6 +66,13 @@ QString FaceOfAll(const QString& rtf) {
   engine.SetSel(0, -1);
   const CharFormat cf = engine.GetSelectionCharFormat();
   return (cf.dwMask & CFM_FACE) ? cf.szFaceName : QString();
+}
+
+// A text's words as stored.
+QString PlainOf(const QString& rtf) {
+  CRichEditCtrlEx engine;
+  engine.SetRTF(rtf);
+  return engine.GetRTF(SF_TEXT);
 }
 
 class TextFormatShown : public ac::test::MainWindowTest {
@@ -269,6 +278,17 @@ protected:
     return "(" + std::to_string(r.left()) + "," + std::to_string(r.top()) + " " + std::to_string(r.width()) + "x" +
            std::to_string(r.height()) + ")";
   }
+  // A point of the view beside the page (the desk).
+  QPoint Desk() {
+    const RECT& f = Editor().Frame();
+    const float z = Editor().GetZoom();
+    const QRect page(f.left, f.top, int(f.Width() * z), int(f.Height() * z));
+    if (page.left() >= 20) return {page.left() / 2, page.center().y()};
+    if (m_view->height() - page.bottom() >= 20) return {page.center().x(), (page.bottom() + m_view->height()) / 2};
+    if (page.top() >= 20) return {page.center().x(), page.top() / 2};
+    return {(page.right() + m_view->width()) / 2, page.center().y()};
+  }
+
   const Format kFirst{QStringLiteral("DejaVu Serif"), 36, QStringLiteral("#008000"), true, false, true, true,
                       ac::kTextAlignCentre};
   const Format kSecond{QStringLiteral("DejaVu Sans"), 20, QStringLiteral("#800080"), false, true, false, false,
@@ -563,5 +583,91 @@ TEST_F(TextFormatShown, ATurnedTextGrownInPlaceKeepsItsPlace) {
         << Describe(opened.box) << " saved as " << Describe(grown[i].box);
     EXPECT_LE((opened.box.bottomRight() - grown[i].box.bottomRight()).manhattanLength(), 1)
         << Describe(opened.box) << " saved as " << Describe(grown[i].box);
+  }
+}
+
+// The in-place editor's undo and redo (Ctrl+Z, Ctrl+Y, Ctrl+Shift+Z as a
+// keyboard sends them, the editor's own menu entries) and the tool bar's
+// ↶ and ↷ while it is open do nothing: with or without words typed, a click
+// on the desk then leaves the text on the page with its words, the typed ones
+// too, drawn.
+TEST_F(TextFormatShown, UndoInTheInPlaceEditorKeepsTheText) {
+  enum Road { kKeys, kMenu, kToolBar };
+  struct Case {
+    const char* name;
+    Road road;
+    QKeyCombination keys;
+    const char* menuEntry;  // the editor's own menu entry
+    int button;             // the tool bar's
+  };
+  const Case roads[] = {
+      {"Ctrl+Z", kKeys, Qt::CTRL | Qt::Key_Z, nullptr, 0},
+      {"Ctrl+Y", kKeys, Qt::CTRL | Qt::Key_Y, nullptr, 0},
+      {"Ctrl+Shift+Z", kKeys, Qt::CTRL | Qt::SHIFT | Qt::Key_Z, nullptr, 0},
+      {"the editor's menu, undo", kMenu, {}, "edit-undo", 0},
+      {"the editor's menu, redo", kMenu, {}, "edit-redo", 0},
+      {"the tool bar's undo", kToolBar, {}, nullptr, ac::IDC_BUTTON_UNDO},
+      {"the tool bar's redo", kToolBar, {}, nullptr, ac::IDC_BUTTON_REDO},
+  };
+  CSubViewTextEdit* panel = Panel();
+  ASSERT_TRUE(panel);
+  CTextObj* text = AddBlueText(panel, 20, ac::kTextAlignLeft);
+  ASSERT_TRUE(text);
+  m_frame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame.get()));
+  QWindow* window = m_frame->windowHandle();
+  QString words = PlainOf(text->m_strRTF);
+  for (const Case& road : roads) {
+    for (const bool typing : {false, true}) {
+      SCOPED_TRACE(std::string(road.name) + (typing ? ", after typing" : ", without typing"));
+      // The tool bar's buttons have a step to undo and one to redo (the text
+      // made bold and that undone).
+      Editor().ReleaseSelect();
+      ClickText(text);
+      ClickButton(panel, ac::kTextBold);
+      Editor().Undo();
+      ASSERT_TRUE(Editor().CanUndo());
+      ASSERT_TRUE(Editor().CanRedo());
+      // Opened as a customer does: a click selects the text, the next opens it.
+      ClickText(text);
+      ClickText(text);
+      ASSERT_TRUE(m_view->IsTextEditorVisible());
+      CRichEditCtrlExWnd* editor = m_view->TextEditor().Control();
+      ASSERT_TRUE(editor->hasFocus());
+      if (typing) {
+        QTest::keyClick(window, Qt::Key_End);
+        for (const QChar c : QStringLiteral(" ok")) QTest::keyClick(window, c.toLatin1());
+        words += QStringLiteral(" ok");
+      }
+      ASSERT_EQ(editor->toPlainText(), words);
+      const size_t undoSteps = Editor().UndoLists().UndoActions().size();
+      const size_t redoSteps = Editor().UndoLists().RedoActions().size();
+      switch (road.road) {
+        case kKeys: QTest::keyClick(window, road.keys.key(), road.keys.keyboardModifiers()); break;
+        case kMenu: {
+          std::unique_ptr<QMenu> menu(editor->createStandardContextMenu());
+          QAction* entry = menu->findChild<QAction*>(QString::fromLatin1(road.menuEntry));
+          ASSERT_TRUE(entry) << "no entry " << road.menuEntry;
+          entry->trigger();
+          break;
+        }
+        case kToolBar:
+          QTest::mouseClick(m_frame->MainControlView()->Button(road.button), Qt::LeftButton);
+          break;
+      }
+      QApplication::processEvents();
+      EXPECT_EQ(editor->toPlainText(), words) << "the editor's words changed";
+      EXPECT_TRUE(m_view->IsTextEditorVisible()) << "the editor was ended";
+      EXPECT_EQ(Editor().UndoLists().UndoActions().size(), undoSteps) << "an album step was undone or redone";
+      EXPECT_EQ(Editor().UndoLists().RedoActions().size(), redoSteps) << "an album step was undone or redone";
+      if (m_view->IsTextEditorVisible()) QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, Desk());
+      QApplication::processEvents();
+      ASSERT_FALSE(m_view->IsTextEditorVisible());
+      ASSERT_EQ(Page()->m_TextObjList.size(), 1u) << "the text is gone";
+      ASSERT_EQ(Page()->m_TextObjList.front().get(), text) << "the text is gone";
+      EXPECT_EQ(PlainOf(text->m_strRTF), words);
+      EXPECT_FALSE(InkOfPageAlone().box.isNull()) << "the text is not drawn";
+      words = PlainOf(text->m_strRTF);
+    }
   }
 }
