@@ -245,12 +245,12 @@ protected:
                       QPoint(f.left + int(f.Width() * z * 0.75f), f.top + int(f.Height() * z * 0.75f)));
     QApplication::processEvents();
   }
-  // 「Kyoto」 added from the panel in blue DejaVu Sans at the size and alignment.
-  CTextObj* AddBlueText(CSubViewTextEdit* panel, int points, int alignButton) {
+  // 「Kyoto」 added from the panel in blue at the size and alignment, in the face.
+  CTextObj* AddBlueText(CSubViewTextEdit* panel, int points, int alignButton,
+                        const QString& face = QStringLiteral("DejaVu Sans")) {
     CTextObj* text = AddFromPanel(panel, QStringLiteral("Kyoto"));
     if (!text) return nullptr;
-    FormatSelected(panel, Format{QStringLiteral("DejaVu Sans"), points, QStringLiteral("#0000FF"), false, false, false,
-                                 false, alignButton});
+    FormatSelected(panel, Format{face, points, QStringLiteral("#0000FF"), false, false, false, false, alignButton});
     return HasFatalFailure() ? nullptr : text;
   }
   // A text as it stood before an edit, and the album's steps then.
@@ -493,7 +493,8 @@ TEST_F(TextFormatShown, ATextGrownInPlaceStandsWhereTheEditorShowedIt) {
 }
 
 // A turned text (a quarter, half and three quarters of a turn; left, centred
-// and right) opened with a double-click and grown by typing keeps its place
+// and right; a vertical 「@」 face too) opened with a double-click and grown
+// by typing keeps its place
 // once a click elsewhere ends the editor: the words it held stay where they
 // stood on the page and it grows along its turned direction from its start,
 // centre or end; also in the work saved and opened again.
@@ -502,12 +503,17 @@ TEST_F(TextFormatShown, ATurnedTextGrownInPlaceKeepsItsPlace) {
     int angle;
     int alignButton;
     const char* name;
+    QString face = QStringLiteral("DejaVu Sans");
   };
   const Case cases[] = {
-      {90, ac::kTextAlignLeft, "90 left"},     {90, ac::kTextAlignCentre, "90 centred"},
-      {90, ac::kTextAlignRight, "90 right"},   {180, ac::kTextAlignLeft, "180 left"},
-      {180, ac::kTextAlignCentre, "180 centred"}, {270, ac::kTextAlignLeft, "270 left"},
+      {90, ac::kTextAlignLeft, "90 left"},
+      {90, ac::kTextAlignCentre, "90 centred"},
+      {90, ac::kTextAlignRight, "90 right"},
+      {180, ac::kTextAlignLeft, "180 left"},
+      {180, ac::kTextAlignCentre, "180 centred"},
+      {270, ac::kTextAlignLeft, "270 left"},
       {270, ac::kTextAlignCentre, "270 centred"},
+      {90, ac::kTextAlignLeft, "90 left, vertical face", QLatin1Char('@') + ac::DefaultTextFace()},
   };
   CSubViewTextEdit* panel = Panel();
   ASSERT_TRUE(panel);
@@ -528,7 +534,7 @@ TEST_F(TextFormatShown, ATurnedTextGrownInPlaceKeepsItsPlace) {
     const Case& c = cases[i];
     SCOPED_TRACE(c.name);
     ASSERT_NO_FATAL_FAILURE(ShowSpreadOfItsOwn(i));
-    CTextObj* text = AddBlueText(panel, 20, c.alignButton);
+    CTextObj* text = AddBlueText(panel, 20, c.alignButton, c.face);
     ASSERT_TRUE(text);
     // In the middle of the spread's left half, with room all round to grow
     // (the spread is wide and low: a small text).
