@@ -409,7 +409,15 @@ void TextEditing::GrowWhereItStands(CTextObj* text) {
   turn.rotate(double(text->m_fAngle));
   const QPointF back = turn.map(d) - d;
   const int dx = int(std::lround(back.x())), dy = int(std::lround(back.y()));
-  text->m_rtText = RECT{extent.left + dx, extent.top + dy, extent.right + dx, extent.bottom + dy};
+  const RECT grown{extent.left + dx, extent.top + dy, extent.right + dx, extent.bottom + dy};
+  // A text that lay in the safe area and grew past its edge moves back just
+  // so far that it lies in it again, as an un-turned text's editor moves
+  // while it grows at the area's edge; one that lay beyond it is left where
+  // it was put.
+  const QSize frame = FrameSize();
+  const RECT area = SafeArea(PageKind(), frame.width(), frame.height());
+  const bool inside = KeepTurnedBoxInArea(was, text->m_fAngle, area) == was;
+  text->m_rtText = inside ? KeepTurnedBoxInArea(grown, text->m_fAngle, area) : grown;
 }
 
 // ---- the in-place edit ---------------------------------------------------------------------

@@ -196,7 +196,8 @@ private:
   // A turned text's box as its words changed: the editor showed it un-turned,
   // so its window says nothing of where the text goes. The letters that stood
   // keep their place on the page (its start, centre or end by alignment) and
-  // it grows or shrinks along its turned direction; fitted to its lines.
+  // it grows or shrinks along its turned direction; fitted to its lines. A
+  // text that lay in the safe area and grew past its edge moves back into it.
   void GrowWhereItStands(CTextObj* text);
   void TellObservers(const std::function<void(ITextObserver&)>& tell);
   void Notify(const CTextObj& text, const QString& plain, std::uint32_t caret);
