@@ -132,7 +132,8 @@ public:
   // goes (RemoveEmptiedText), a new text becomes a text object at the
   // editor's window, client pixels (CommitNewText), an edited text is
   // recorded when it changed, standing where the editor's window showed it,
-  // a turned text where it stood (one undo step with its text). The observers then hear of the selected text.
+  // a turned text where it stood (one undo step with its text). The
+  // observers then hear of the selected text.
   void EndEdit(const QRect& window, bool newTextShadow);
   // The observers hear of the selected text (caret 0) when it holds any, and
   // of its format as the in-place editor would report it with the caret
