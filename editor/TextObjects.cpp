@@ -10,11 +10,18 @@
 #include "services/catalog/BookGeometry.h"
 #include "services/core/StringTable.h"
 
+#include <QTransform>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
 namespace ac {
+
+namespace {
+// The page draws the text turned (any angle but a whole turn).
+bool IsTurned(const CTextObj& text) { return std::fmod(double(text.m_fAngle), 360.0) != 0.0; }
+}  // namespace
 
 int PointsToTwips(int points, int logPixelsY) {
   if (logPixelsY <= 0) return 0;
@@ -342,6 +349,8 @@ bool TextEditing::CommitText(CTextObj* text, const QString& original, const QRec
   text->m_strRTF = after;
   if (m_bEditTitle) {
     // the spine title keeps its box
+  } else if (IsTurned(*text)) {
+    GrowWhereItStands(text);
   } else if (!window.isEmpty()) {
     StandWhereTheEditorShowedIt(text, window);
   } else {
@@ -380,6 +389,35 @@ void TextEditing::StandWhereTheEditorShowedIt(CTextObj* text, const QRect& windo
   RECT extent{};
   CalcTextRect(&extent, text, PageKind(), false, RECT{});
   if (!IsRectEmpty(extent)) text->m_rtText = extent;
+}
+
+void TextEditing::GrowWhereItStands(CTextObj* text) {
+  const RECT was = text->m_rtText;
+  text->m_bExtend = 1;
+  // Its lines measured from the box it has: each by its alignment, from the
+  // box's left edge, centre or right edge, as the un-turned text would grow.
+  RECT extent{};
+  CalcTextRect(&extent, text, PageKind(), false, RECT{});
+  if (IsRectEmpty(extent)) return;
+  // The page draws the box turned about its own centre: with its centre
+  // moved by d, the letters that stood would be drawn d - turn(d) off their
+  // place. The box goes that far back, so that they keep their place and
+  // the text grows along its turned direction.
+  const QPointF d((extent.left + extent.right - was.left - was.right) / 2.0,
+                  (extent.top + extent.bottom - was.top - was.bottom) / 2.0);
+  QTransform turn;
+  turn.rotate(double(text->m_fAngle));
+  const QPointF back = turn.map(d) - d;
+  const int dx = int(std::lround(back.x())), dy = int(std::lround(back.y()));
+  const RECT grown{extent.left + dx, extent.top + dy, extent.right + dx, extent.bottom + dy};
+  // A text that lay in the safe area and grew past its edge moves back just
+  // so far that it lies in it again, as an un-turned text's editor moves
+  // while it grows at the area's edge; one that lay beyond it is left where
+  // it was put.
+  const QSize frame = FrameSize();
+  const RECT area = SafeArea(PageKind(), frame.width(), frame.height());
+  const bool inside = KeepTurnedBoxInArea(was, text->m_fAngle, area) == was;
+  text->m_rtText = inside ? KeepTurnedBoxInArea(grown, text->m_fAngle, area) : grown;
 }
 
 // ---- the in-place edit ---------------------------------------------------------------------

@@ -131,8 +131,9 @@ public:
   // The end of the edit, after the control's last change: an emptied text
   // goes (RemoveEmptiedText), a new text becomes a text object at the
   // editor's window, client pixels (CommitNewText), an edited text is
-  // recorded when it changed, standing where the editor's window showed it
-  // (one undo step with its text). The observers then hear of the selected text.
+  // recorded when it changed, standing where the editor's window showed it,
+  // a turned text where it stood (one undo step with its text). The
+  // observers then hear of the selected text.
   void EndEdit(const QRect& window, bool newTextShadow);
   // The observers hear of the selected text (caret 0) when it holds any, and
   // of its format as the in-place editor would report it with the caret
@@ -185,13 +186,20 @@ private:
   // The text's RTF (set by the caller) against its original, as the engine
   // writes both: recorded when they differ, else the original bytes are put
   // back. A changed text (not the spine title) stands where the in-place
-  // editor's window (client pixels) showed it; without a window it is refitted
-  // where it stood. true when recorded.
+  // editor's window (client pixels) showed it, a turned one where it stood
+  // (GrowWhereItStands); without a window it is refitted where it stood.
+  // true when recorded.
   bool CommitText(CTextObj* text, const QString& original, const QRect& window);
   // The text's box from the in-place editor's window as it ends: moved and
   // grown as the window moved and grew since it was placed over the text,
   // then fitted to its lines there.
   void StandWhereTheEditorShowedIt(CTextObj* text, const QRect& window);
+  // A turned text's box as its words changed: the editor showed it un-turned,
+  // so its window says nothing of where the text goes. The letters that stood
+  // keep their place on the page (its start, centre or end by alignment) and
+  // it grows or shrinks along its turned direction; fitted to its lines. A
+  // text that lay in the safe area and grew past its edge moves back into it.
+  void GrowWhereItStands(CTextObj* text);
   void TellObservers(const std::function<void(ITextObserver&)>& tell);
   void Notify(const CTextObj& text, const QString& plain, std::uint32_t caret);
   // The edited text while it is still the one the edit began on, else null.

@@ -1,7 +1,8 @@
 // Text objects in the editor without a display: adding and placing a text,
 // the measured extent per alignment, the formatting commands and what they
 // record for undo, turning, deleting (the spine title only empties), the
-// in-place editor's growth and input limit, the spine title's editor on thin
+// in-place editor's growth and input limit, a turned text keeping its words
+// where they stood as it grows, the spine title's editor on thin
 // spines, the size rule, and texts written and read back through the album file.
 #include "editor/EditorState.h"
 #include "editor/commands/CommandId.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <QTransform>
 
 namespace {
 
@@ -80,6 +82,38 @@ protected:
   CTextObj* Add(const QString& text, int align = PFA_LEFT, int points = 24) {
     return m_text.AddTextObject(text, QStringLiteral("MS UI Gothic"), points, align, 0x0000FF, false, false, false,
                                 false);
+  }
+  // Where the page draws the point a turned text's line grows from (its
+  // start, middle or end by the alignment).
+  static QPointF Anchor(const CTextObj& text, int align) {
+    const RECT& b = text.m_rtText;
+    const double x = align == PFA_LEFT ? b.left : align == PFA_RIGHT ? b.right : (b.left + b.right) / 2.0;
+    const QPointF c((b.left + b.right) / 2.0, (b.top + b.bottom) / 2.0);
+    QTransform turn;
+    turn.translate(c.x(), c.y());
+    turn.rotate(text.m_fAngle);
+    turn.translate(-c.x(), -c.y());
+    return turn.map(QPointF(x, (b.top + b.bottom) / 2.0));
+  }
+  // 「Kyoto」 edited in place into 「Kyoto 2026」 in its own format, the
+  // editor's window grown for the words as the view grows it, and ended.
+  void GrowInPlace(CTextObj* t, int align) {
+    m_text.BeginEdit(t, false);
+    const TextEditing::EditorPlacement place = m_text.PlaceTextEditor(t);
+    CRichEditCtrlEx grown;
+    grown.InitDefaultCharFormat(CRichEditCtrlEx::kLogPixels);
+    grown.SetRTF(t->m_strRTF);
+    grown.SetSel(0, -1);
+    const CharFormat format = grown.GetSelectionCharFormat();
+    grown.SetWindowText(QStringLiteral("Kyoto 2026"));
+    grown.SetSel(0, -1);
+    grown.SetSelectionCharFormat(format);
+    grown.SetAlignment(align);
+    m_text.ApplyChange({grown.Document(), 0});
+    const QSize asked = grown.RequestSize() * m_editor.GetZoom();
+    const TextEditing::ResizeAnswer a = m_text.OnEditorRequestResize(place.window, asked, true, align, false);
+    m_text.EndEdit(a.move ? a.window : place.window, false);
+    ASSERT_EQ(PlainOf(t->m_strRTF), QStringLiteral("Kyoto 2026"));
   }
   ac::test::RecordedAction LastAction() const { return ac::test::Recorded(m_editor).back(); }
   std::size_t RecordedCount() const { return ac::test::Recorded(m_editor).size(); }
@@ -458,6 +492,67 @@ TEST_F(TextObjects, AnEditInAnUnmovedWindowLeavesTheTextInPlace) {
         m_text.EndEdit(place.window, false);
         EXPECT_EQ(t->m_rtText, before) << "edit " << round;
       }
+    }
+  }
+}
+
+// A turned text grown in the in-place editor (which shows it un-turned, its
+// window grown by the words' alignment) keeps the words it held where they
+// stood on the page: the point its line grows from (the start of a left line,
+// the middle of a centred one, the end of a right one), turned with its box,
+// stays to the page pixel, and it grows along its turned direction.
+TEST_F(TextObjects, ATurnedTextGrownInPlaceKeepsItsWordsWhereTheyStood) {
+  m_editor.SetZoom(0.25f);
+  for (const int angle : {90, 180, 270}) {
+    for (const int align : {PFA_LEFT, PFA_CENTER, PFA_RIGHT}) {
+      SCOPED_TRACE(testing::Message() << "angle " << angle << " alignment " << align);
+      CTextObj* t = Add(QStringLiteral("Kyoto"), align, 20);
+      ASSERT_NE(t, nullptr);
+      // Centred on the page, with room to grow either way.
+      RECT& r = t->m_rtText;
+      const int dx = 1800 - (r.left + r.right) / 2, dy = 600 - (r.top + r.bottom) / 2;
+      r = RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+      t->m_fAngle = float(angle);
+      const QPointF before = Anchor(*t, align);
+      const int length = r.Width(), height = r.Height();
+      ASSERT_NO_FATAL_FAILURE(GrowInPlace(t, align));
+      EXPECT_GT(r.Width(), length + 30) << "it grew";
+      EXPECT_EQ(r.Height(), height);
+      const QPointF after = Anchor(*t, align);
+      EXPECT_NEAR(after.x(), before.x(), 1.0) << "its words moved";
+      EXPECT_NEAR(after.y(), before.y(), 1.0) << "its words moved";
+    }
+  }
+}
+
+// A turned text that lay in the safe area and grows past its edge moves back
+// just so far that its turned box lies in it again (as an un-turned text's
+// editor moves while it grows at the area's edge); one that already reached
+// beyond it (a turned text is dragged by its centre) keeps its words where
+// they stood.
+TEST_F(TextObjects, ATurnedTextGrownPastTheSafeAreaMovesBackIntoIt) {
+  m_editor.SetZoom(0.25f);
+  const RECT area = m_text.SafeArea(PAGETYPE_SPREAD, 3600, 1200);
+  for (const int beyond : {-5, 20}) {
+    SCOPED_TRACE(testing::Message() << "its turned top " << beyond << " beyond the area's");
+    // Three quarters of a turn: it reads up, a left line grows up from its bottom.
+    CTextObj* t = Add(QStringLiteral("Kyoto"), PFA_LEFT, 36);
+    ASSERT_NE(t, nullptr);
+    RECT& r = t->m_rtText;
+    const int cx = 1000, top = area.top - beyond;
+    const int cy = top + r.Width() / 2;
+    r = RECT{cx - r.Width() / 2, cy - r.Height() / 2, cx - r.Width() / 2 + r.Width(), cy - r.Height() / 2 + r.Height()};
+    t->m_fAngle = 270.0f;
+    const QPointF before = Anchor(*t, PFA_LEFT);
+    ASSERT_NO_FATAL_FAILURE(GrowInPlace(t, PFA_LEFT));
+    const QPointF after = Anchor(*t, PFA_LEFT);
+    EXPECT_NEAR(after.x(), before.x(), 1.0) << "it moved across its line";
+    const double turnedTop = (r.top + r.bottom) / 2.0 - r.Width() / 2.0;
+    if (beyond < 0) {
+      EXPECT_EQ(ac::KeepTurnedBoxInArea(r, t->m_fAngle, area), r) << "it lies in the area";
+      EXPECT_NEAR(turnedTop, area.top, 1.0) << "moved back just to the area's edge";
+    } else {
+      EXPECT_NEAR(after.y(), before.y(), 1.0) << "its words moved";
     }
   }
 }

@@ -6,7 +6,9 @@
 // in the in-place editor and the step undone. A face typed into the font box
 // as a keyboard sends it is the selected text's face. A text grown in the
 // in-place editor stands, once the editor ends, where the editor showed it,
-// also in the work saved and opened again.
+// also in the work saved and opened again; a turned text grown there keeps
+// its words where they stood. The in-place editor's undo and redo, and the
+// tool bar's while it is open, leave the text as it is.
 #include "editor/FontCatalogue.h"
 #include "keepsake/InPlaceTextEditor.h"
 #include "keepsake/KeepsakeEditView.h"
@@ -30,6 +32,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QWindow>
@@ -63,6 +66,13 @@ QString FaceOfAll(const QString& rtf) {
   engine.SetSel(0, -1);
   const CharFormat cf = engine.GetSelectionCharFormat();
   return (cf.dwMask & CFM_FACE) ? cf.szFaceName : QString();
+}
+
+// A text's words as stored.
+QString PlainOf(const QString& rtf) {
+  CRichEditCtrlEx engine;
+  engine.SetRTF(rtf);
+  return engine.GetRTF(SF_TEXT);
 }
 
 class TextFormatShown : public ac::test::MainWindowTest {
@@ -199,6 +209,84 @@ protected:
     m_view->update();
     QApplication::processEvents();
     ASSERT_EQ(Shown(panel), kSecond);
+  }
+
+  // The i-th spread after the cover shown whole; made when the book has none yet.
+  void ShowSpreadOfItsOwn(size_t i) {
+    while (Editor().Pages().size() < i + 2) {
+      auto page = Editor().NewPage();
+      page->m_PageType = PAGETYPE_SPREAD;
+      Editor().PutPage(Editor().Pages().size(), std::move(page));
+    }
+    if (CCartItem* page = Editor().Pages()[i + 1].get(); page != Page()) ASSERT_EQ(Editor().OnUserSelectPage(page), 0);
+    m_view->Session().FitPageToCanvas();
+    QApplication::processEvents();
+  }
+  // The page as drawn; the ink of the blue text on it.
+  ac::test::Ink InkOnPage() {
+    m_view->repaint();
+    QApplication::processEvents();
+    const QImage shot = ac::test::GrabWidget(m_view);
+    const RECT& f = Editor().Frame();
+    const float z = Editor().GetZoom();
+    return ac::test::BlueInk(shot, QRect(f.left, f.top, int(f.Width() * z), int(f.Height() * z)));
+  }
+  // The page as drawn with nothing selected or hovered.
+  ac::test::Ink InkOfPageAlone() {
+    Editor().ReleaseSelect();
+    Editor().SetHoverObject(nullptr);
+    return InkOnPage();
+  }
+  // A click on the page away from its texts (the lower right).
+  void ClickElsewhereOnPage() {
+    const RECT& f = Editor().Frame();
+    const float z = Editor().GetZoom();
+    QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(f.left + int(f.Width() * z * 0.75f), f.top + int(f.Height() * z * 0.75f)));
+    QApplication::processEvents();
+  }
+  // 「Kyoto」 added from the panel in blue at the size and alignment, in the face.
+  CTextObj* AddBlueText(CSubViewTextEdit* panel, int points, int alignButton,
+                        const QString& face = QStringLiteral("DejaVu Sans")) {
+    CTextObj* text = AddFromPanel(panel, QStringLiteral("Kyoto"));
+    if (!text) return nullptr;
+    FormatSelected(panel, Format{face, points, QStringLiteral("#0000FF"), false, false, false, false, alignButton});
+    return HasFatalFailure() ? nullptr : text;
+  }
+  // A text as it stood before an edit, and the album's steps then.
+  struct Before {
+    const CTextObj* text;
+    RECT box;
+    QString rtf;
+    size_t steps;
+  };
+  Before Keep(const CTextObj* text) {
+    return {text, text->m_rtText, text->m_strRTF, Editor().UndoLists().UndoActions().size()};
+  }
+  // The edit just ended is one step: undo brings back the text as it stood
+  // before (box and words), redo the edited one.
+  void ExpectOneStep(const Before& before) {
+    ASSERT_EQ(Editor().UndoLists().UndoActions().size(), before.steps + 1);
+    const RECT edited = before.text->m_rtText;
+    Editor().Undo();
+    EXPECT_EQ(before.text->m_rtText, before.box);
+    EXPECT_EQ(before.text->m_strRTF, before.rtf);
+    Editor().Redo();
+    EXPECT_EQ(before.text->m_rtText, edited);
+  }
+  static std::string Describe(const QRect& r) {
+    return "(" + std::to_string(r.left()) + "," + std::to_string(r.top()) + " " + std::to_string(r.width()) + "x" +
+           std::to_string(r.height()) + ")";
+  }
+  // A point of the view beside the page (the desk).
+  QPoint Desk() {
+    const RECT& f = Editor().Frame();
+    const float z = Editor().GetZoom();
+    const QRect page(f.left, f.top, int(f.Width() * z), int(f.Height() * z));
+    if (page.left() >= 20) return {page.left() / 2, page.center().y()};
+    if (m_view->height() - page.bottom() >= 20) return {page.center().x(), (page.bottom() + m_view->height()) / 2};
+    if (page.top() >= 20) return {page.center().x(), page.top() / 2};
+    return {(page.right() + m_view->width()) / 2, page.center().y()};
   }
 
   const Format kFirst{QStringLiteral("DejaVu Serif"), 36, QStringLiteral("#008000"), true, false, true, true,
@@ -356,47 +444,22 @@ TEST_F(TextFormatShown, ATextGrownInPlaceStandsWhereTheEditorShowedIt) {
   };
   CSubViewTextEdit* panel = Panel();
   ASSERT_TRUE(panel);
-  // The page as drawn, nothing selected; the ink of the blue text on it.
-  const auto inkOnPage = [this] {
-    m_view->repaint();
-    QApplication::processEvents();
-    const QImage shot = ac::test::GrabWidget(m_view);
-    const RECT& f = Editor().Frame();
-    const float z = Editor().GetZoom();
-    return ac::test::BlueInk(shot, QRect(f.left, f.top, int(f.Width() * z), int(f.Height() * z)));
-  };
-  const auto describe = [](const QRect& r) {
-    return "(" + std::to_string(r.left()) + "," + std::to_string(r.top()) + " " + std::to_string(r.width()) + "x" +
-           std::to_string(r.height()) + ")";
-  };
   const auto expectSameInk = [&](const ac::test::Ink& seen, const ac::test::Ink& now, const char* when) {
     ASSERT_FALSE(now.box.isNull()) << when << ": the text is gone or faded";
-    EXPECT_LE(std::abs(now.box.left() - seen.box.left()), 1) << when << describe(now.box) << " in the editor " << describe(seen.box);
-    EXPECT_LE(std::abs(now.box.right() - seen.box.right()), 1) << when << describe(now.box) << " in the editor " << describe(seen.box);
-    EXPECT_LE(std::abs(now.box.top() - seen.box.top()), 1) << when << describe(now.box) << " in the editor " << describe(seen.box);
-    EXPECT_LE(std::abs(now.box.bottom() - seen.box.bottom()), 1) << when << describe(now.box) << " in the editor " << describe(seen.box);
+    EXPECT_LE(std::abs(now.box.left() - seen.box.left()), 1) << when << Describe(now.box) << " in the editor " << Describe(seen.box);
+    EXPECT_LE(std::abs(now.box.right() - seen.box.right()), 1) << when << Describe(now.box) << " in the editor " << Describe(seen.box);
+    EXPECT_LE(std::abs(now.box.top() - seen.box.top()), 1) << when << Describe(now.box) << " in the editor " << Describe(seen.box);
+    EXPECT_LE(std::abs(now.box.bottom() - seen.box.bottom()), 1) << when << Describe(now.box) << " in the editor " << Describe(seen.box);
     EXPECT_GT(double(now.total), 0.9 * double(seen.total)) << when << ": letters cut or faded";
   };
   std::vector<ac::test::Ink> seen;
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
     SCOPED_TRACE(c.name);
-    // each text on a spread of its own
-    if (i > 0) {
-      auto page = Editor().NewPage();
-      page->m_PageType = PAGETYPE_SPREAD;
-      Editor().PutPage(Editor().Pages().size(), std::move(page));
-    }
-    if (CCartItem* page = Editor().Pages()[i + 1].get(); page != Page()) ASSERT_EQ(Editor().OnUserSelectPage(page), 0);
-    m_view->Session().FitPageToCanvas();
-    QApplication::processEvents();
-    CTextObj* text = AddFromPanel(panel, QStringLiteral("Kyoto"));
+    ASSERT_NO_FATAL_FAILURE(ShowSpreadOfItsOwn(i));
+    CTextObj* text = AddBlueText(panel, 36, c.alignButton);
     ASSERT_TRUE(text);
-    ASSERT_NO_FATAL_FAILURE(FormatSelected(panel, Format{QStringLiteral("DejaVu Sans"), 36, QStringLiteral("#0000FF"),
-                                                         false, false, false, false, c.alignButton}));
-    const RECT before = text->m_rtText;
-    const QString beforeRtf = text->m_strRTF;
-    const size_t steps = Editor().UndoLists().UndoActions().size();
+    const Before before = Keep(text);
 
     DoubleClickText(text);
     ASSERT_TRUE(m_view->IsTextEditorVisible());
@@ -405,45 +468,212 @@ TEST_F(TextFormatShown, ATextGrownInPlaceStandsWhereTheEditorShowedIt) {
     QTest::keyClick(editor, Qt::Key_End);
     QTest::keyClicks(editor, QStringLiteral(" 2026 summer"));
     ASSERT_GT(editor->width(), opened + 80) << "the editor grew";
-    seen.push_back(inkOnPage());
+    seen.push_back(InkOnPage());
     ASSERT_FALSE(seen.back().box.isNull());
     switch (c.end) {
       case kEsc: QTest::keyClick(editor, Qt::Key_Escape); break;
-      case kClickElsewhere: {
-        const RECT& f = Editor().Frame();
-        const float z = Editor().GetZoom();
-        QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier,
-                          QPoint(f.left + int(f.Width() * z * 0.75f), f.top + int(f.Height() * z * 0.75f)));
-        break;
-      }
+      case kClickElsewhere: ClickElsewhereOnPage(); break;
       case kWindowEnds: m_view->EndTextEdit(); break;
     }
     QApplication::processEvents();
     ASSERT_FALSE(m_view->IsTextEditorVisible());
     ASSERT_EQ(Editor().EditCartItem()->m_TextObjList.size(), 1u) << "the end only ends the editing";
-    Editor().ReleaseSelect();
-    Editor().SetHoverObject(nullptr);
-    expectSameInk(seen.back(), inkOnPage(), "ended");
+    expectSameInk(seen.back(), InkOfPageAlone(), "ended");
     ac::test::GrabToPng(m_view, ac::test::ShotsFolder(), QStringLiteral("grown_in_place_%1").arg(i));
-    // One step: undo brings back the text as it stood before the edit, redo the grown one.
-    ASSERT_EQ(Editor().UndoLists().UndoActions().size(), steps + 1);
-    const RECT grown = text->m_rtText;
-    Editor().Undo();
-    EXPECT_EQ(text->m_rtText, before);
-    EXPECT_EQ(text->m_strRTF, beforeRtf);
-    Editor().Redo();
-    EXPECT_EQ(text->m_rtText, grown);
+    ASSERT_NO_FATAL_FAILURE(ExpectOneStep(before));
   }
 
   ASSERT_NO_FATAL_FAILURE(SaveAndOpenAgain(QStringLiteral("Grown.wqk")));
   ASSERT_EQ(Editor().Pages().size(), std::size(cases) + 1);
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].name);
-    if (CCartItem* page = Editor().Pages()[i + 1].get(); page != Page()) ASSERT_EQ(Editor().OnUserSelectPage(page), 0);
-    m_view->Session().FitPageToCanvas();
-    QApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(ShowSpreadOfItsOwn(i));
+    expectSameInk(seen[i], InkOfPageAlone(), "opened again");
+  }
+}
+
+// A turned text (a quarter, half and three quarters of a turn; left, centred
+// and right; a vertical 「@」 face too) opened with a double-click and grown
+// by typing keeps its place
+// once a click elsewhere ends the editor: the words it held stay where they
+// stood on the page and it grows along its turned direction from its start,
+// centre or end; also in the work saved and opened again.
+TEST_F(TextFormatShown, ATurnedTextGrownInPlaceKeepsItsPlace) {
+  struct Case {
+    int angle;
+    int alignButton;
+    const char* name;
+    QString face = QStringLiteral("DejaVu Sans");
+  };
+  const Case cases[] = {
+      {90, ac::kTextAlignLeft, "90 left"},
+      {90, ac::kTextAlignCentre, "90 centred"},
+      {90, ac::kTextAlignRight, "90 right"},
+      {180, ac::kTextAlignLeft, "180 left"},
+      {180, ac::kTextAlignCentre, "180 centred"},
+      {270, ac::kTextAlignLeft, "270 left"},
+      {270, ac::kTextAlignCentre, "270 centred"},
+      {90, ac::kTextAlignLeft, "90 left, vertical face", QLatin1Char('@') + ac::DefaultTextFace()},
+  };
+  CSubViewTextEdit* panel = Panel();
+  ASSERT_TRUE(panel);
+  // A box's span along the text's reading direction (start, end) and across it.
+  struct Spans {
+    int start, end, acrossLow, acrossHigh;
+  };
+  const auto spans = [](const QRect& r, int angle) -> Spans {
+    switch (angle) {
+      case 90: return {r.top(), r.bottom(), r.left(), r.right()};       // reads down
+      case 180: return {-r.right(), -r.left(), r.top(), r.bottom()};   // reads to the left
+      case 270: return {-r.bottom(), -r.top(), r.left(), r.right()};   // reads up
+      default: return {r.left(), r.right(), r.top(), r.bottom()};
+    }
+  };
+  std::vector<ac::test::Ink> grown;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(ShowSpreadOfItsOwn(i));
+    CTextObj* text = AddBlueText(panel, 20, c.alignButton, c.face);
+    ASSERT_TRUE(text);
+    // In the middle of the spread's left half, with room all round to grow
+    // (the spread is wide and low: a small text).
+    RECT& r = text->m_rtText;
+    const QSize frame(Editor().Frame().Width(), Editor().Frame().Height());
+    const int dx = frame.width() / 4 - (r.left + r.right) / 2, dy = frame.height() / 2 - (r.top + r.bottom) / 2;
+    r = RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
     Editor().ReleaseSelect();
-    Editor().SetHoverObject(nullptr);
-    expectSameInk(seen[i], inkOnPage(), "opened again");
+    ClickText(text);
+    ASSERT_EQ(Editor().EditText(), text);
+    for (int turned = 0; turned < c.angle; turned += 90) ClickButton(panel, ac::kTextRotate);
+    ASSERT_EQ(int(text->m_fAngle), c.angle);
+    const ac::test::Ink before = InkOfPageAlone();
+    ASSERT_FALSE(before.box.isNull());
+    const Before kept = Keep(text);
+
+    DoubleClickText(text);
+    ASSERT_TRUE(m_view->IsTextEditorVisible());
+    CRichEditCtrlExWnd* editor = m_view->TextEditor().Control();
+    QTest::keyClick(editor, Qt::Key_End);
+    QTest::keyClicks(editor, QStringLiteral(" 2026"));
+    ClickElsewhereOnPage();
+    ASSERT_FALSE(m_view->IsTextEditorVisible());
+    ASSERT_EQ(Page()->m_TextObjList.size(), 1u) << "the click only ends the editing";
+    const ac::test::Ink after = InkOfPageAlone();
+    ac::test::GrabToPng(m_view, ac::test::ShotsFolder(), QStringLiteral("turned_grown_in_place_%1").arg(i));
+    ASSERT_FALSE(after.box.isNull()) << "the text is gone or faded";
+    grown.push_back(after);
+
+    const Spans was = spans(before.box, c.angle), now = spans(after.box, c.angle);
+    const std::string seen = Describe(before.box) + " -> " + Describe(after.box);
+    EXPECT_GT(now.end - now.start, was.end - was.start + 30) << "grew along its turned direction: " << seen;
+    EXPECT_LE(std::abs(now.acrossLow - was.acrossLow), 2) << "moved across its lines: " << seen;
+    EXPECT_LE(std::abs(now.acrossHigh - was.acrossHigh), 2) << "moved across its lines: " << seen;
+    switch (c.alignButton) {
+      case ac::kTextAlignLeft: EXPECT_LE(std::abs(now.start - was.start), 2) << "its start moved: " << seen; break;
+      case ac::kTextAlignCentre:
+        EXPECT_LE(std::abs((now.start + now.end) - (was.start + was.end)), 3) << "its centre moved: " << seen;
+        break;
+      default: EXPECT_LE(std::abs(now.end - was.end), 2) << "its end moved: " << seen; break;
+    }
+    EXPECT_GT(after.total, before.total) << "letters cut or faded";
+    ASSERT_NO_FATAL_FAILURE(ExpectOneStep(kept));
+  }
+
+  ASSERT_NO_FATAL_FAILURE(SaveAndOpenAgain(QStringLiteral("TurnedGrown.wqk")));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    ASSERT_NO_FATAL_FAILURE(ShowSpreadOfItsOwn(i));
+    const ac::test::Ink opened = InkOfPageAlone();
+    EXPECT_LE((opened.box.topLeft() - grown[i].box.topLeft()).manhattanLength(), 1)
+        << Describe(opened.box) << " saved as " << Describe(grown[i].box);
+    EXPECT_LE((opened.box.bottomRight() - grown[i].box.bottomRight()).manhattanLength(), 1)
+        << Describe(opened.box) << " saved as " << Describe(grown[i].box);
+  }
+}
+
+// The in-place editor's undo and redo (Ctrl+Z, Ctrl+Y, Ctrl+Shift+Z as a
+// keyboard sends them, the editor's own menu entries) and the tool bar's
+// ↶ and ↷ while it is open do nothing: with or without words typed, a click
+// on the desk then leaves the text on the page with its words, the typed ones
+// too, drawn.
+TEST_F(TextFormatShown, UndoInTheInPlaceEditorKeepsTheText) {
+  enum Road { kKeys, kMenu, kToolBar };
+  struct Case {
+    const char* name;
+    Road road;
+    QKeyCombination keys;
+    const char* menuEntry;  // the editor's own menu entry
+    int button;             // the tool bar's
+  };
+  const Case roads[] = {
+      {"Ctrl+Z", kKeys, Qt::CTRL | Qt::Key_Z, nullptr, 0},
+      {"Ctrl+Y", kKeys, Qt::CTRL | Qt::Key_Y, nullptr, 0},
+      {"Ctrl+Shift+Z", kKeys, Qt::CTRL | Qt::SHIFT | Qt::Key_Z, nullptr, 0},
+      {"the editor's menu, undo", kMenu, {}, "edit-undo", 0},
+      {"the editor's menu, redo", kMenu, {}, "edit-redo", 0},
+      {"the tool bar's undo", kToolBar, {}, nullptr, ac::IDC_BUTTON_UNDO},
+      {"the tool bar's redo", kToolBar, {}, nullptr, ac::IDC_BUTTON_REDO},
+  };
+  CSubViewTextEdit* panel = Panel();
+  ASSERT_TRUE(panel);
+  CTextObj* text = AddBlueText(panel, 20, ac::kTextAlignLeft);
+  ASSERT_TRUE(text);
+  m_frame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame.get()));
+  QWindow* window = m_frame->windowHandle();
+  QString words = PlainOf(text->m_strRTF);
+  for (const Case& road : roads) {
+    for (const bool typing : {false, true}) {
+      SCOPED_TRACE(std::string(road.name) + (typing ? ", after typing" : ", without typing"));
+      // The tool bar's buttons have a step to undo and one to redo (the text
+      // made bold and that undone).
+      Editor().ReleaseSelect();
+      ClickText(text);
+      ClickButton(panel, ac::kTextBold);
+      Editor().Undo();
+      ASSERT_TRUE(Editor().CanUndo());
+      ASSERT_TRUE(Editor().CanRedo());
+      // Opened as a customer does: a click selects the text, the next opens it.
+      ClickText(text);
+      ClickText(text);
+      ASSERT_TRUE(m_view->IsTextEditorVisible());
+      CRichEditCtrlExWnd* editor = m_view->TextEditor().Control();
+      ASSERT_TRUE(editor->hasFocus());
+      if (typing) {
+        QTest::keyClick(window, Qt::Key_End);
+        for (const QChar c : QStringLiteral(" ok")) QTest::keyClick(window, c.toLatin1());
+        words += QStringLiteral(" ok");
+      }
+      ASSERT_EQ(editor->toPlainText(), words);
+      const size_t undoSteps = Editor().UndoLists().UndoActions().size();
+      const size_t redoSteps = Editor().UndoLists().RedoActions().size();
+      switch (road.road) {
+        case kKeys: QTest::keyClick(window, road.keys.key(), road.keys.keyboardModifiers()); break;
+        case kMenu: {
+          std::unique_ptr<QMenu> menu(editor->createStandardContextMenu());
+          QAction* entry = menu->findChild<QAction*>(QString::fromLatin1(road.menuEntry));
+          ASSERT_TRUE(entry) << "no entry " << road.menuEntry;
+          entry->trigger();
+          break;
+        }
+        case kToolBar:
+          QTest::mouseClick(m_frame->MainControlView()->Button(road.button), Qt::LeftButton);
+          break;
+      }
+      QApplication::processEvents();
+      EXPECT_EQ(editor->toPlainText(), words) << "the editor's words changed";
+      EXPECT_TRUE(m_view->IsTextEditorVisible()) << "the editor was ended";
+      EXPECT_EQ(Editor().UndoLists().UndoActions().size(), undoSteps) << "an album step was undone or redone";
+      EXPECT_EQ(Editor().UndoLists().RedoActions().size(), redoSteps) << "an album step was undone or redone";
+      if (m_view->IsTextEditorVisible()) QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, Desk());
+      QApplication::processEvents();
+      ASSERT_FALSE(m_view->IsTextEditorVisible());
+      ASSERT_EQ(Page()->m_TextObjList.size(), 1u) << "the text is gone";
+      ASSERT_EQ(Page()->m_TextObjList.front().get(), text) << "the text is gone";
+      EXPECT_EQ(PlainOf(text->m_strRTF), words);
+      EXPECT_FALSE(InkOfPageAlone().box.isNull()) << "the text is not drawn";
+      words = PlainOf(text->m_strRTF);
+    }
   }
 }

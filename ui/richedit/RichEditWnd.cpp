@@ -51,6 +51,11 @@ CRichEditCtrlExWnd::CRichEditCtrlExWnd(QWidget* owner) : QTextEdit(owner) {
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setFrameStyle(QFrame::NoFrame);
   document()->setDocumentMargin(0);
+  // No undo history of its own: loading a text and each format rebuild the
+  // document, so its undo (Ctrl+Z, Ctrl+Y, Ctrl+Shift+Z, the context menu)
+  // would walk back through the load and empty the text. The album's steps
+  // are the only undo, and they wait until the editing ends.
+  document()->setUndoRedoEnabled(false);
   // Lines stand where the page draws them.
   m_layout = new PageLineLayout(
       document(), [this] { return ac::FromTextDocument(*document(), m_fZoom, m_engine.GetDefaultCharFormat()); },

@@ -7,7 +7,9 @@
 // other systems: the format at the caret, focus changes, text changes with the
 // caret position, the end of editing (Esc, or Enter on a spine title) and the
 // size its text asks for. While its input limit is set (the text fills its
-// area) it takes only deleting and moving keys. Its lines are laid out with
+// area) it takes only deleting and moving keys. It keeps no undo history:
+// its undo and redo keys and menu entries do nothing, the text stays as it
+// was loaded and typed. Its lines are laid out with
 // the page drawing's line metrics (PageLineLayout), so that a text stands in
 // the control where the page draws it.
 #include "model/text/RichEditCtrlEx.h"
