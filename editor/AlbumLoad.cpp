@@ -1,6 +1,8 @@
 #include "editor/AlbumLoad.h"
 #include "editor/BookBeside.h"
 #include "editor/BookResize.h"
+#include "editor/QrObjects.h"
+#include "editor/TextObjects.h"
 
 #include "model/graphics/Geometry.h"
 #include "model/page/ImageObj.h"
@@ -234,27 +236,39 @@ bool Drawable(const RECT& r) {
   return w >= 1 && h >= 1 && w <= INT_MAX && h <= INT_MAX;
 }
 
-// Every photo's picture rectangle is checked once at the open and, where it
-// is damaged (a work changed on the disk), laid again as a fresh placement
-// lays the photo in its frame (FitFrameToPicture, as the change of book
-// does): over the frame in its picture's proportions, the frame shrunk to
-// the picture where the picture is the smaller. Damaged is a rectangle
-// that is empty (also one written as nan or text, which reads as nothing),
-// one whose width or height overflows an int (edges read as -2^30 and 2^30)
-// and one not in its picture's proportions (a crop or rotate type changed:
-// the crop is held to its file, a type outside 0 to 7 read as none). Its
-// picture is its natural size (a metafile's: its header's frame) cropped
-// and turned. A photo whose picture cannot be read (its size unknown) keeps
-// a sound rectangle for when its file comes back; a damaged one lies over
-// its frame. A frame that is itself empty or overflows is left alone.
-void KeepInProportion(CImageObj& photo) {
+// How far from its page a page object's rectangle may lie, in page widths
+// across and heights down: an object partly off its page is the customer's,
+// one this far off (and so large) only a damaged record's. A drawing
+// reckons such rectangles at the zoom in an int with room to spare.
+constexpr std::int64_t kFarPages = 16;
+
+// A saved rectangle a page of W x H holds: drawable, each edge within
+// kFarPages pages of the page (reckoned in 64 bits).
+bool PageHolds(const RECT& r, int W, int H) {
+  const std::int64_t across = kFarPages * W, down = kFarPages * H;
+  return Drawable(r) && r.left >= -across && r.right <= W + across && r.top >= -down && r.bottom <= H + down;
+}
+
+// A photo's picture rectangle, checked at the open once its frame is sound,
+// and, where it is damaged (a work changed on the disk), laid again as a
+// fresh placement lays the photo in its frame (FitFrameToPicture, as the
+// change of book does): over the frame in its picture's proportions, the
+// frame shrunk to the picture where the picture is the smaller. Damaged is
+// a rectangle that is empty (also one written as nan or text, which reads as
+// nothing), one no page holds (a side beyond an int: edges read as -2^30 and
+// 2^30; far off the page) and one not in its picture's proportions (a crop
+// or rotate type changed: the crop is held to its file, a type outside 0 to
+// 7 read as none). Its picture is its natural size (a metafile's: its
+// header's frame) cropped and turned. A photo whose picture cannot be read
+// (its size unknown) keeps a sound rectangle for when its file comes back;
+// a damaged one lies over its frame.
+void KeepInProportion(CImageObj& photo, int W, int H) {
   if (!(photo.m_dwImageType & IMAGETYPE_PHOTO) || photo.m_strPath.isEmpty()) return;
   const RECT& pic = photo.m_rtImage;
   const RECT& frame = photo.m_rtLayout;
-  if (!Drawable(frame)) return;
   const double nw = photo.m_nImageWidth, nh = photo.m_nImageHeight;
   const bool sizeKnown = nw >= 1 && nh >= 1;
-  if (Drawable(pic)) {
+  if (PageHolds(pic, W, H)) {
     if (!sizeKnown) return;
     const double w = pic.Width(), h = pic.Height();
     // within a pixel's rounding, or a hundredth
@@ -276,6 +290,65 @@ void KeepInProportion(CImageObj& photo) {
   photo.m_rtImage = fitted;
 }
 
+// Every object of a page just built whose saved frame no page holds (a work
+// changed on the disk: empty, also nan or text, which read as nothing; a
+// side beyond an int; far off the page) is laid again on its page as a
+// fresh placement of its kind lays it, after the page's sound objects are
+// there, so that it keeps clear of them as a new one does: a picture (a
+// photo, a metafile photo, a clip art, a stamp, an empty frame) where the
+// picker puts a new free picture, cascading (CImageObj::FreePlacement from
+// FreePlacementStart, its size from its picture, a size unknown as a
+// picture of the page's proportions), a text where a new text goes
+// (FreshTextPlace), a QR code where a new code goes (CascadeQrPlace). A
+// photo's picture is then laid in its frame by KeepInProportion; a clip
+// art's picture that no page holds covers its frame. Sound rectangles stay
+// as they were saved.
+void LayAgainWhatNoPageHolds(const EditorState& editor, CCartItem& page, CRichEditCtrlEx& engine) {
+  const QSize area = editor.PageAreaSize(&page);
+  const int W = area.width() + page.m_nSpineWidthEdit, H = area.height();
+  const int book = editor.BookType(), cover = editor.CoverType(), kind = page.m_PageType;
+  const auto damaged = [&](const RECT& r, const char* what) {
+    if (PageHolds(r, W, H)) return false;
+    AC_LOG("%s %d,%d,%d,%d not on a page of %d x %d : laid again", what, r.left, r.top, r.right, r.bottom, W, H);
+    return true;
+  };
+  // first off the page, so that none is kept clear of
+  std::vector<CImageObj*> pictures;
+  std::vector<CTextObj*> texts;
+  std::vector<CQRCodeObj*> codes;
+  for (const ImageObjList* list : {&page.m_ImageObjList, &page.m_ClipArtList})
+    for (const auto& obj : *list)
+      if (obj && damaged(obj->m_rtLayout, "frame")) pictures.push_back(obj.get());
+  for (const auto& text : page.m_TextObjList)
+    if (text && damaged(text->m_rtText, "text")) texts.push_back(text.get());
+  for (const auto& code : page.m_QRCodeList)
+    if (code && damaged(code->m_rtLayout, "QR code")) codes.push_back(code.get());
+  for (CImageObj* obj : pictures) obj->m_rtLayout = obj->m_rtImage = RECT{};
+  for (CTextObj* text : texts) text->m_rtText = RECT{};
+  for (CQRCodeObj* code : codes) code->m_rtLayout = code->m_rtImage = RECT{};
+
+  POINT at = CImageObj::FreePlacementStart(book, cover, kind, W);
+  for (CImageObj* obj : pictures) {
+    const bool sizeKnown = obj->m_nImageWidth >= 1 && obj->m_nImageHeight >= 1;
+    const QSize natural = sizeKnown ? obj->NaturalOnPageSize(QSize(W, H)) : QSize(W, H);
+    obj->m_rtLayout = obj->m_rtImage = CImageObj::FreePlacement(natural, W, H, &at, 0, book, cover, kind);
+  }
+  for (const ImageObjList* list : {&page.m_ImageObjList, &page.m_ClipArtList})
+    for (const auto& obj : *list) {
+      if (!obj) continue;
+      if (obj->m_dwImageType & IMAGETYPE_PHOTO) {
+        KeepInProportion(*obj, W, H);
+      } else if (!obj->m_strPath.isEmpty() && damaged(obj->m_rtImage, "picture")) {
+        obj->m_rtImage = obj->m_rtLayout;
+      }
+    }
+  for (CTextObj* text : texts) text->m_rtText = FreshTextPlace(engine, page, *text, book, cover, W, H);
+  QrPlacement cascade;
+  for (CQRCodeObj* code : codes)
+    code->m_rtLayout = code->m_rtImage = CascadeQrPlace(cascade, page, kind, book, cover, W, H,
+                                                        int(code->m_nImageWidth), int(code->m_nImageHeight));
+}
+
 // One picture object of a page record, or null when it is left out (a clip
 // art without its file, a kind the editor does not know). Photos keep only
 // their file's properties until the page is shown.
@@ -291,7 +364,6 @@ std::unique_ptr<CImageObj> PictureOf(const ST_XML_IMAGEDATA& r, bool clipArt, co
   if (!there && !(type & (IMAGETYPE_PHOTO | IMAGETYPE_SERVER)) && (type & IMAGETYPE_CLIPART)) return nullptr;
   obj->m_strPath = path;
   if (there) obj->SetImageInfo(path);
-  KeepInProportion(*obj);
   return obj;
 }
 
@@ -307,6 +379,14 @@ void AddPictures(CCartItem& page, const ST_XML_PAGEDATA& record, const AlbumFold
       if (auto obj = PictureOf(*r, true, folders)) page.AddObject(std::move(obj));
 }
 
+// A text record's rectangle; an empty one where its right or bottom edge
+// lies beyond an int (a damaged record: laid again with the page).
+RECT TextRect(const ST_XML_TEXTDATA& r) {
+  const std::int64_t right = std::int64_t(r.Left) + r.Width, bottom = std::int64_t(r.Top) + r.Height;
+  if (right > INT_MAX || bottom > INT_MAX) return RECT{};
+  return RECT{r.Left, r.Top, int(right), int(bottom)};
+}
+
 bool AddTexts(CCartItem& page, const TextDataList& list, bool fromService, float zoom, const AlbumFolders& folders,
               CRichEditCtrlEx& engine, EditorState::LoadWarnings& warned) {
   bool damaged = false;
@@ -320,7 +400,7 @@ bool AddTexts(CCartItem& page, const TextDataList& list, bool fromService, float
     }
     auto text = std::make_unique<CTextObj>();
     text->m_strRTF = Rescaled(engine, rtf, zoom);
-    text->m_rtText = RECT{r->Left, r->Top, r->Left + int(r->Width), r->Top + int(r->Height)};
+    text->m_rtText = TextRect(*r);
     text->m_fAngle = r->Angle;
     text->m_bShadow = r->Shadow;
     text->m_bExtend = r->Extend;
@@ -337,7 +417,7 @@ void SetTitle(CCartItem& page, const ST_XML_TEXTDATA& r, bool fromService, float
   rtf = Rescaled(engine, rtf, zoom);
   if (!rtf.isEmpty()) {
     page.m_Title.m_strRTF = rtf;
-    page.m_Title.m_rtText = RECT{r.Left, r.Top, r.Left + int(r.Width), r.Top + int(r.Height)};
+    page.m_Title.m_rtText = TextRect(r);
     page.m_Title.m_fAngle = 90.0f;
     page.m_Title.m_bShadow = r.Shadow;
     page.m_Title.m_bExtend = r.Extend;
@@ -462,6 +542,7 @@ int BuildPages(EditorState& editor, AlbumDocument& next, int xmlType, const Albu
     }
     AddPictures(*page, record, folders);
     AddTexts(*page, record.TextList, fromService, data.EditZoom, folders, engine, editor.LoadWarned());
+    LayAgainWhatNoPageHolds(editor, *page, engine);
     SetBackground(editor, *page, record.LeftBg, true, folders);
     SetBackground(editor, *page, record.RightBg, false, folders);
     // a cover goes to the head of the list, every other page to its end

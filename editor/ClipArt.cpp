@@ -30,11 +30,8 @@ int ClipArtEditing::CanAddClipart() const {
 
 POINT ClipArtEditing::CascadeStart() const {
   const CCartItem* page = m_Editor.EditCartItem();
-  RECT bleed;
-  GetBleedRect(m_Editor.BookType(), page ? page->m_PageType : 0, m_Editor.CoverType(), 1.0f, &bleed);
-  POINT at{bleed.left + kSnapBand, bleed.top + kSnapBand};
-  if (page && page->m_PageType == PAGETYPE_INSIDE_FRONT) at.x = m_Editor.Frame().Width() / 2;
-  return at;
+  return CImageObj::FreePlacementStart(m_Editor.BookType(), m_Editor.CoverType(), page ? page->m_PageType : 0,
+                                       m_Editor.Frame().Width());
 }
 
 CImageObj* ClipArtEditing::AddOne(const QString& path, std::uint32_t clipType, POINT* at, bool groupFirst, int anchor) {

@@ -341,10 +341,8 @@ void PhotoPlacer::AddImagePath(const std::vector<CIMAGE_INFO>& list) {
   CCartItem* page = m_editor.EditCartItem();
   if (page) {
     int room = GetEnableImageCnt(page, nullptr, nullptr);
-    RECT bleed;
-    GetBleedRect(m_editor.BookType(), page->m_PageType, m_editor.CoverType(), 1.0f, &bleed);
-    POINT start{bleed.left + kSnapBand, bleed.top + kSnapBand};
-    if (page->m_PageType == PAGETYPE_INSIDE_FRONT) start.x = m_editor.Frame().Width() / 2;
+    POINT start = CImageObj::FreePlacementStart(m_editor.BookType(), m_editor.CoverType(), page->m_PageType,
+                                                m_editor.Frame().Width());
     bool first = true, placed = false;
     while (room > 0 && next < list.size()) {
       const CIMAGE_INFO& info = list[next];

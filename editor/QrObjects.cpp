@@ -28,7 +28,57 @@ std::unique_ptr<CQRCodeObj> MakeCode(const QString& text) {
   return qr;
 }
 
+// The area a page's codes are added in (page pixels at zoom 1: margins
+// taken at the screen's zoom would put codes into the bleed band whenever
+// the page is shown reduced): its safe area, whose top-left corner is the
+// first code's place; margins of the page kind marginKind.
+struct QrArea {
+  RECT bleed;
+  int inset;
+  RECT safe;
+};
+QrArea QrAreaOf(int bookType, int coverType, int marginKind, int pageKind, int W, int H) {
+  QrArea q{};
+  GetBleedRect(bookType, marginKind, coverType, 1.0f, &q.bleed);
+  q.inset = int(kInset);
+  const int startX = q.bleed.left + q.inset + (pageKind == PAGETYPE_INSIDE_FRONT ? W / 2 : 0);
+  q.safe = RECT{startX, q.bleed.top + q.inset, W - q.bleed.right - q.inset, H - q.bleed.bottom - q.inset};
+  return q;
+}
+
+// A code of w x h at its cascade place (x, y) on the page: it never covers
+// a text, so from there it goes to the first spot clear of the page's texts,
+// else to the first one of the safe area.
+RECT QrSpot(const CCartItem& page, int x, int y, int w, int h, const RECT& safe) {
+  const std::vector<RECT> texts = PageTextAndCodeBoxes(page, nullptr, false);
+  const bool coversText = !FreeSpot(RECT{x, y, x + w, y + h}, w, h, texts);
+  std::optional<RECT> spot;
+  if (coversText) spot = FreeSpot(RECT{x, y, safe.right, safe.bottom}, w, h, texts);
+  if (coversText && !spot) spot = FreeSpot(safe, w, h, texts);
+  if (spot) {
+    x = spot->left;
+    y = spot->top;
+  }
+  return RECT{x, y, x + w, y + h};
+}
+
 }  // namespace
+
+RECT CascadeQrPlace(QrPlacement& st, const CCartItem& page, int marginKind, int bookType, int coverType, int W, int H,
+                    int w, int h) {
+  const QrArea q = QrAreaOf(bookType, coverType, marginKind, page.m_PageType, W, H);
+  if (st.lastPage != &page || (st.x == 0 && st.y == 0)) {
+    st.y = q.safe.top;
+    st.x = q.safe.left;
+  }
+  if (st.x + W / 10 > W - q.bleed.left - q.inset) st.x = q.safe.left;
+  if (st.y + H / 5 > H - q.bleed.top - q.inset) st.y = q.safe.top;
+  const RECT placed = QrSpot(page, st.x, st.y, w, h, q.safe);
+  st.x += kQrStep;
+  st.y += kQrStep;
+  st.lastPage = &page;
+  return placed;
+}
 
 CQRCodeObj* QrEditing::AddQRCode(const QString& text) {
   CCartItem* page = m_Editor.EditCartItem();
@@ -40,42 +90,13 @@ CQRCodeObj* QrEditing::AddQRCode(const QString& text) {
   auto qr = MakeCode(text);
   if (!qr) return nullptr;
 
-  QrPlacement& st = m_Placement;
-  // Page pixels at zoom 1: margins taken at the screen's zoom would put codes
-  // into the bleed band whenever the page is shown reduced.
-  const float z = 1.0f;
-  const CCartItem* marginPage = st.lastPage && m_Editor.IndexOf(st.lastPage) >= 0 ? st.lastPage : page;
-  RECT bleed;
-  GetBleedRect(m_Editor.BookType(), marginPage->m_PageType, m_Editor.CoverType(), z, &bleed);
-  const int a = int(double(z) * kInset);
-  const int W = m_Editor.Frame().Width(), H = m_Editor.Frame().Height();
-  const int startX = bleed.left + a + (page->m_PageType == PAGETYPE_INSIDE_FRONT ? W / 2 : 0);
-  if (st.lastPage != page || (st.x == 0 && st.y == 0)) {
-    st.y = bleed.top + a;
-    st.x = startX;
-  }
-  if (st.x + W / 10 > W - bleed.left - a) st.x = startX;
-  if (st.y + H / 5 > H - bleed.top - a) st.y = bleed.top + a;
-  int x = st.x, y = st.y;
-  st.x += kQrStep;
-  st.y += kQrStep;
-  // A code never covers a text: from its cascade place it goes to the first
-  // spot clear of the page's texts, else to the first one from the margins.
-  const int w = int(qr->m_nImageWidth), h = int(qr->m_nImageHeight);
-  const std::vector<RECT> texts = PageTextAndCodeBoxes(*page, nullptr, false);
-  const RECT safe{startX, bleed.top + a, W - bleed.right - a, H - bleed.bottom - a};
-  const bool coversText = !FreeSpot(RECT{x, y, x + w, y + h}, w, h, texts);
-  std::optional<RECT> spot;
-  if (coversText) spot = FreeSpot(RECT{x, y, safe.right, safe.bottom}, w, h, texts);
-  if (coversText && !spot) spot = FreeSpot(safe, w, h, texts);
-  if (spot) {
-    x = spot->left;
-    y = spot->top;
-  }
-
-  qr->m_rtLayout = qr->m_rtImage = RECT{x, y, x + w, y + h};
+  const CCartItem* marginPage =
+      m_Placement.lastPage && m_Editor.IndexOf(m_Placement.lastPage) >= 0 ? m_Placement.lastPage : page;
+  const RECT placed = CascadeQrPlace(m_Placement, *page, marginPage->m_PageType, m_Editor.BookType(),
+                                     m_Editor.CoverType(), m_Editor.Frame().Width(), m_Editor.Frame().Height(),
+                                     int(qr->m_nImageWidth), int(qr->m_nImageHeight));
+  qr->m_rtLayout = qr->m_rtImage = placed;
   auto* added = static_cast<CQRCodeObj*>(page->AddObject(std::move(qr)));
-  st.lastPage = page;
   if (!added) return nullptr;
   bool first = true;
   RecordAdded(m_Editor, CommandId::AddQrCode, page, added, &first);

@@ -40,6 +40,16 @@ private:
   EditorState& m_Editor;
 };
 
+// Where the next code of w x h added to the page (of W x H page pixels)
+// goes by the cascade st, which it advances: a page other than the cascade's
+// last starts it again at the top-left corner of the page's safe area (the
+// margins of the page kind marginKind), each code a step down and right of
+// the one before, clear of the page's texts. Adding a code places it so, and
+// the open lays the codes of a page whose saved rectangles no page holds so
+// too, a cascade of their own (AlbumLoad.cpp).
+RECT CascadeQrPlace(QrPlacement& st, const CCartItem& page, int marginKind, int bookType, int coverType, int W, int H,
+                    int w, int h);
+
 // The address the QR tool window opens in the browser for its check: http
 // and https only; a text without a scheme is taken as http. Otherwise the
 // number of the text to show (425 non-ASCII, 427 ftp, 9362 other schemes).

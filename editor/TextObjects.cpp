@@ -23,6 +23,38 @@ namespace {
 bool IsTurned(const CTextObj& text) { return std::fmod(double(text.m_fAngle), 360.0) != 0.0; }
 }  // namespace
 
+RECT NewTextPlace(const CCartItem* page, const CTextObj* text, QSize size, const RECT& shown, const RECT& area) {
+  // Where the customer looks, inside the safe area, clear of the texts and
+  // QR codes already there (the first free spot from the top-left corner
+  // down); over them only when the area has no room left.
+  RECT placed{shown.left, shown.top, shown.left + size.width(), shown.top + size.height()};
+  if (page) {
+    const std::vector<RECT> taken = PageTextAndCodeBoxes(*page, text);
+    std::optional<RECT> spot = FreeSpot(shown, size.width(), size.height(), taken);
+    if (!spot) spot = FreeSpot(area, size.width(), size.height(), taken);
+    if (spot) placed = *spot;
+  }
+  // A text larger than its area is clipped to it.
+  placed.right = std::min(placed.right, std::max(area.right, shown.left + 1));
+  placed.bottom = std::min(placed.bottom, std::max(area.bottom, shown.top + 1));
+  return placed;
+}
+
+RECT FreshTextPlace(CRichEditCtrlEx& engine, const CCartItem& page, const CTextObj& text, int bookType, int coverType,
+                    int w, int h) {
+  // measured as a new text is, from no rectangle, its lines as long as they are
+  CTextObj probe;
+  CTextObj::CopyFrom(&probe, &text);
+  probe.m_rtText = RECT{};
+  probe.m_bExtend = 1;
+  RECT bleed;
+  GetBleedRect(bookType, page.m_PageType, coverType, 1.0f, &bleed);
+  RECT r{};
+  ::CalcTextRect(engine, probe, page.m_PageType, bleed, false, RECT{}, &r);
+  const RECT area = TextSafeArea(bookType, coverType, page.m_PageType, w, h);
+  return NewTextPlace(&page, &text, QSize(r.Width(), r.Height()), area, area);
+}
+
 int PointsToTwips(int points, int logPixelsY) {
   if (logPixelsY <= 0) return 0;
   return int(std::lround(points * 6000.0 / logPixelsY));
@@ -138,20 +170,8 @@ void TextEditing::FitTextObject(CTextObj* obj, const CCartItem* page, int w, int
     CalcTextRect(&r, obj, kind, false, RECT{});
   }
   if (IsRectEmpty(obj->m_rtText)) {
-    // A new text: where the customer looks, inside the safe area, clear of
-    // the texts and QR codes already there (the first free spot from the
-    // top-left corner down); over them only when the area has no room left.
     const RECT shown = (!page || page == Page()) ? SafeAreaInView(kind, w, h) : area;
-    obj->m_rtText = RECT{shown.left, shown.top, shown.left + r.Width(), shown.top + r.Height()};
-    if (const CCartItem* on = page ? page : Page()) {
-      const std::vector<RECT> taken = PageTextAndCodeBoxes(*on, obj);
-      std::optional<RECT> spot = FreeSpot(shown, r.Width(), r.Height(), taken);
-      if (!spot) spot = FreeSpot(area, r.Width(), r.Height(), taken);
-      if (spot) obj->m_rtText = *spot;
-    }
-    // A text larger than its area is clipped to it.
-    obj->m_rtText.right = std::min(obj->m_rtText.right, std::max(area.right, shown.left + 1));
-    obj->m_rtText.bottom = std::min(obj->m_rtText.bottom, std::max(area.bottom, shown.top + 1));
+    obj->m_rtText = NewTextPlace(page ? page : Page(), obj, QSize(r.Width(), r.Height()), shown, area);
     return;
   }
   RECT both{std::max(r.left, area.left), std::max(r.top, area.top), std::min(r.right, area.right),

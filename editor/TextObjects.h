@@ -35,6 +35,19 @@ RECT KeepTurnedBoxInArea(const RECT& rc, float angle, const RECT& area);
 // printed half only.
 RECT TextSafeArea(int bookType, int coverType, int pageKind, int w, int h);
 
+// Where a new text of the measured size goes on the page (null: none known):
+// the first spot of shown (the part of the safe area in view) clear of the
+// page's texts and QR codes but text, else of the whole safe area, else
+// shown's top-left corner; clipped to the area.
+RECT NewTextPlace(const CCartItem* page, const CTextObj* text, QSize size, const RECT& shown, const RECT& area);
+// Where the text would go added new to the page (w x h page pixels, of the
+// book and cover types) when the page is not in view: measured by the
+// engine as a new text is, placed by NewTextPlace in the whole safe area.
+// The open lays a text whose saved rectangle no page holds there
+// (AlbumLoad.cpp).
+RECT FreshTextPlace(CRichEditCtrlEx& engine, const CCartItem& page, const CTextObj& text, int bookType, int coverType,
+                    int w, int h);
+
 // Points to a character height in twips at the screen's resolution, and back.
 int PointsToTwips(int points, int logPixelsY = CRichEditCtrlEx::kLogPixels);
 int TwipsToPoints(int twips, int logPixelsY = CRichEditCtrlEx::kLogPixels);

@@ -47,6 +47,17 @@ int SetClip(QPainter* dc, const RECT& rc, float angle, Qt::ClipOperation op);
 
 // Largest rectangle of the picture's proportions inside the rectangle, centred.
 // A zero picture size returns the rectangle unchanged.
+// How far from the page's corner (page pixels) a page object's rectangle is
+// drawn: far beyond any page, and near enough that every drawing, at every
+// zoom, reckons its edges and sides in an int. Only a damaged saved record
+// reaches beyond it (the open lays those again), and such a rectangle is
+// not drawn.
+inline constexpr int kDrawableReach = 1 << 24;
+inline bool WithinDrawableReach(const RECT& r) {
+  const auto within = [](int v) { return v >= -kDrawableReach && v <= kDrawableReach; };
+  return within(r.left) && within(r.top) && within(r.right) && within(r.bottom);
+}
+
 RECT GetFitRect(int left, int top, int right, int bottom, int pictureWidth, int pictureHeight);
 // Smallest rectangle of the picture's proportions that covers the rectangle, centred.
 RECT GetFillRect(int left, int top, int right, int bottom, int pictureWidth, int pictureHeight);

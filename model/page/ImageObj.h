@@ -259,8 +259,27 @@ public:
   // size) made this object's picture: cut to CropIn, then turned by
   // PictureTurn. Null when there is no memory for it.
   QImage CroppedAndTurned(QImage decoded, QSize fileSize) const;
-  // The natural on-page size; the defaults where there is none.
+  // The natural on-page size; the defaults where there is none (no picture
+  // loaded, NaturalOnPageSize otherwise).
   int GetImageSize(int* width, int* height, int defaultWidth, int defaultHeight) const;
+  // The natural on-page size of the picture the object's properties give
+  // (m_nImageWidth x m_nImageHeight of m_guidRawFormat), loaded or not; the
+  // defaults where its size is unknown.
+  QSize NaturalOnPageSize(QSize defaults) const;
+  // The rectangle a new freely placed picture of the natural on-page size
+  // takes on a page of pageWidth x pageHeight (page kind, book and cover
+  // types for its safe area): at most a sixth of the page across and a
+  // third down, in its proportions, at *drop (its corner, or the point the
+  // anchor's bits name; kept in the safe area, and *drop a step further
+  // for the next) or at the page's corner without one. Every road that
+  // places a new free picture (the picker, a drop, the clip-art picker, a
+  // stamp, the open re-laying a damaged one) places it here.
+  static RECT FreePlacement(QSize natural, int pageWidth, int pageHeight, POINT* drop, int dropAnchor, int bookType,
+                            int coverType, int pageKind);
+  // Where the first of the new free pictures added to a page (not dropped)
+  // goes: the safe area's top-left corner, on an inside front cover its
+  // printed half's.
+  static POINT FreePlacementStart(int bookType, int coverType, int pageKind, int pageWidth);
   // The picture placed into a frame: covering it (photos) or inside it (clip art).
   RECT GetPlacedSize(int pictureWidth, int pictureHeight, int frameWidth, int frameHeight) const;
   static void LogImageFormat(const char* function, const QString& path, const QUuid& rawFormat);

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cmath>
 
 namespace {
@@ -57,7 +59,22 @@ void LayOverWhiteOutline(QImage* target) {
   *target = base;
 }
 
-int TruncMul(int v, float zoom) { return int(float(v) * zoom); }
+// v at the zoom, truncated and held to an int: a rectangle no page holds
+// (the open lays such saved ones again) never overflows a drawing.
+int TruncMul(std::int64_t v, float zoom) {
+  const float f = float(v) * zoom;
+  return int(std::clamp(std::trunc(double(f)), double(INT_MIN), double(INT_MAX)));
+}
+int Held(std::int64_t v) { return int(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX)); }
+std::int64_t WidthOf(const RECT& r) { return std::int64_t(r.right) - r.left; }
+std::int64_t HeightOf(const RECT& r) { return std::int64_t(r.bottom) - r.top; }
+// The rectangle at the zoom, its corner's edges and sides each truncated
+// (as the picture's copy is sized), held to an int.
+RECT AtZoom(const RECT& r, float zoom) {
+  const int left = TruncMul(r.left, zoom), top = TruncMul(r.top, zoom);
+  return RECT{left, top, Held(std::int64_t(left) + TruncMul(WidthOf(r), zoom)),
+              Held(std::int64_t(top) + TruncMul(HeightOf(r), zoom))};
+}
 
 }  // namespace
 
@@ -146,12 +163,12 @@ int CImageObj::MakeAdjustedImage(const IEditorView* view, BitmapPtr& pbmDest, co
   float zoom = 1.0f;
   if (screen && !IsRectEmpty(rtImage)) {
     zoom = PageZoom(view);
-    width = TruncMul(rtImage.Width(), zoom);
-    height = TruncMul(rtImage.Height(), zoom);
+    width = TruncMul(WidthOf(rtImage), zoom);
+    height = TruncMul(HeightOf(rtImage), zoom);
     if (width < 1 || height < 1) {
       AC_LOG("nWidth : %d / nHeight : %d", width, height);
-      width = rtImage.Width();
-      height = rtImage.Height();
+      width = Held(WidthOf(rtImage));
+      height = Held(HeightOf(rtImage));
       zoom = 1.0f;
     }
   }
@@ -205,12 +222,8 @@ int CImageObj::MakeAdjustedImage(const IEditorView* view, BitmapPtr& pbmDest, co
 
   int result = 1;
   if (mask) {
-    RECT picture{TruncMul(rtImage.left, zoom), TruncMul(rtImage.top, zoom), 0, 0};
-    picture.right = picture.left + TruncMul(rtImage.Width(), zoom);
-    picture.bottom = picture.top + TruncMul(rtImage.Height(), zoom);
-    RECT frame{TruncMul(rtLayout.left, zoom), TruncMul(rtLayout.top, zoom), 0, 0};
-    frame.right = frame.left + TruncMul(rtLayout.Width(), zoom);
-    frame.bottom = frame.top + TruncMul(rtLayout.Height(), zoom);
+    const RECT picture = AtZoom(rtImage, zoom);
+    RECT frame = AtZoom(rtLayout, zoom);
     frame = RECT{std::max(frame.left, picture.left), std::max(frame.top, picture.top),
                  std::min(frame.right, picture.right), std::min(frame.bottom, picture.bottom)};
     result = CutToMask(pbmDest, picture, frame, maskSize);

@@ -398,9 +398,17 @@ void CImageObj::SetImageInfo(const QString& path) {
 }
 
 int CImageObj::GetImageSize(int* width, int* height, int defaultWidth, int defaultHeight) const {
-  int w = defaultWidth, h = defaultHeight;
+  const QSize size = m_pbmAdjust ? NaturalOnPageSize(QSize(defaultWidth, defaultHeight))
+                                 : QSize(defaultWidth, defaultHeight);
+  if (width) *width = size.width();
+  if (height) *height = size.height();
+  return 1;
+}
+
+QSize CImageObj::NaturalOnPageSize(QSize defaults) const {
+  int w = defaults.width(), h = defaults.height();
   const long long nw = m_nImageWidth, nh = m_nImageHeight;
-  if (m_pbmAdjust && nw > 0 && nh > 0) {
+  if (nw > 0 && nh > 0) {
     if (m_guidRawFormat == ImageFormat::JPEG || m_guidRawFormat == ImageFormat::BMP) {
       // A photo's pixels are 3/5 of a page pixel (about 180 dpi on the page).
       w = int((long double)nw / 3.0L * 5.0L);
@@ -420,9 +428,58 @@ int CImageObj::GetImageSize(int* width, int* height, int defaultWidth, int defau
       h = int(nh);
     }
   }
-  if (width) *width = w;
-  if (height) *height = h;
-  return 1;
+  return QSize(w, h);
+}
+
+RECT CImageObj::FreePlacement(QSize natural, int pageWidth, int pageHeight, POINT* drop, int dropAnchor, int bookType,
+                              int coverType, int pageKind) {
+  const int naturalWidth = natural.width(), naturalHeight = natural.height();
+  int w = naturalWidth, h = naturalHeight;
+  const int limitWidth = pageWidth / 6, limitHeight = pageHeight / 3;
+  if (w > limitWidth && naturalWidth > 0) {
+    w = limitWidth;
+    h = int(double(naturalHeight) * limitWidth / naturalWidth + 0.5);
+  }
+  if (h > limitHeight && naturalHeight > 0) {
+    h = limitHeight;
+    w = int(double(naturalWidth) * limitHeight / naturalHeight + 0.5);
+  }
+  POINT at{};
+  if (drop) {
+    at = *drop;
+    if (dropAnchor & ac::kDropCentreAcross) at.x -= w / 2;
+    if (dropAnchor & ac::kDropCentreDown) at.y -= h / 2;
+    if (dropAnchor & ac::kDropRightEdge) at.x -= w;
+    if (dropAnchor & ac::kDropBottomEdge) at.y -= h;
+    RECT bleed;
+    GetBleedRect(bookType, pageKind, coverType, 1.0f, &bleed);
+    RECT area{bleed.left + kSnapBand, bleed.top + kSnapBand, pageWidth - bleed.right - kSnapBand,
+              pageHeight - bleed.bottom - kSnapBand};
+    if (pageKind == 2) area.left += pageWidth / 2;
+    if (pageKind == 3) area.right -= pageWidth / 2;
+    if (dropAnchor & ac::kDropKeepInside) {
+      // Dropped where the user let go: pushed back inside the safe area
+      // rather than sent round to its other side.
+      at.x = std::min(at.x, area.right - w);
+      at.y = std::min(at.y, area.bottom - h);
+    } else {
+      if (at.x + w > area.right) at.x = area.left;
+      if (at.y + h > area.bottom) at.y = area.top;
+    }
+    at.x = std::max(at.x, area.left);
+    at.y = std::max(at.y, area.top);
+    drop->x += kDropStep;
+    drop->y += kDropStep;
+  }
+  return RECT{at.x, at.y, at.x + w, at.y + h};
+}
+
+POINT CImageObj::FreePlacementStart(int bookType, int coverType, int pageKind, int pageWidth) {
+  RECT bleed;
+  GetBleedRect(bookType, pageKind, coverType, 1.0f, &bleed);
+  POINT at{bleed.left + kSnapBand, bleed.top + kSnapBand};
+  if (pageKind == 2) at.x = pageWidth / 2;
+  return at;
 }
 
 RECT CImageObj::GetPlacedSize(int pictureWidth, int pictureHeight, int frameWidth, int frameHeight) const {
@@ -518,46 +575,8 @@ int CImageObj::SetBitmap(const IEditorView* view, int bookType, int coverType, c
 
   if (m_dwImageType & IMAGETYPE_NEW_FREE) {
     m_dwImageType &= ~IMAGETYPE_NEW_FREE;
-    int w = naturalWidth, h = naturalHeight;
-    const int limitWidth = pageWidth / 6, limitHeight = pageHeight / 3;
-    if (w > limitWidth && naturalWidth > 0) {
-      w = limitWidth;
-      h = int(double(naturalHeight) * limitWidth / naturalWidth + 0.5);
-    }
-    if (h > limitHeight && naturalHeight > 0) {
-      h = limitHeight;
-      w = int(double(naturalWidth) * limitHeight / naturalHeight + 0.5);
-    }
-    POINT at{};
-    if (drop) {
-      at = *drop;
-      if (dropAnchor & ac::kDropCentreAcross) at.x -= w / 2;
-      if (dropAnchor & ac::kDropCentreDown) at.y -= h / 2;
-      if (dropAnchor & ac::kDropRightEdge) at.x -= w;
-      if (dropAnchor & ac::kDropBottomEdge) at.y -= h;
-      RECT bleed;
-      GetBleedRect(bookType, pageKind, coverType, 1.0f, &bleed);
-      RECT area{bleed.left + kSnapBand, bleed.top + kSnapBand, pageWidth - bleed.right - kSnapBand,
-                pageHeight - bleed.bottom - kSnapBand};
-      if (pageKind == 2) area.left += pageWidth / 2;
-      if (pageKind == 3) area.right -= pageWidth / 2;
-      if (dropAnchor & ac::kDropKeepInside) {
-        // Dropped where the user let go: pushed back inside the safe area
-        // rather than sent round to its other side.
-        at.x = std::min(at.x, area.right - w);
-        at.y = std::min(at.y, area.bottom - h);
-      } else {
-        if (at.x + w > area.right) at.x = area.left;
-        if (at.y + h > area.bottom) at.y = area.top;
-      }
-      at.x = std::max(at.x, area.left);
-      at.y = std::max(at.y, area.top);
-    }
-    m_rtLayout = m_rtImage = RECT{at.x, at.y, at.x + w, at.y + h};
-    if (drop) {
-      drop->x += kDropStep;
-      drop->y += kDropStep;
-    }
+    m_rtLayout = m_rtImage = FreePlacement(QSize(naturalWidth, naturalHeight), pageWidth, pageHeight, drop, dropAnchor,
+                                           bookType, coverType, pageKind);
     if (checkColor) CheckImageColor(m_pbmSrc);
     return 1;
   }

@@ -1,5 +1,6 @@
 #include "model/page/QRCodeObj.h"
 
+#include "model/graphics/Geometry.h"
 #include "platform/CodePage.h"
 #include "platform/Log.h"
 
@@ -90,6 +91,11 @@ int CQRCodeObj::DrawQRCodeObj(QPainter* dc) const {
   if (!m_pbmAdjust || m_pbmAdjust->isNull()) {
     AC_LOG("CreateBarcodeImage Failed");
     return 0;
+  }
+  if (!WithinDrawableReach(m_rtLayout)) {
+    AC_LOG("QR code not drawn, beyond a page : %d,%d,%d,%d", m_rtLayout.left, m_rtLayout.top, m_rtLayout.right,
+           m_rtLayout.bottom);
+    return 1;
   }
   dc->save();
   dc->setRenderHint(QPainter::SmoothPixmapTransform, true);

@@ -273,6 +273,12 @@ int DrawImageObj(const CImageObj& obj, QPainter* dc, int quality, int flags, int
     if (dc && !background) DrawMissingPicture(obj, dc);
     return 1;
   };
+  if (!WithinDrawableReach(obj.m_rtLayout) || !WithinDrawableReach(picture ? *picture : obj.m_rtImage)) {
+    AC_LOG("not drawn, beyond a page : frame %d,%d,%d,%d picture %d,%d,%d,%d of %s", obj.m_rtLayout.left,
+           obj.m_rtLayout.top, obj.m_rtLayout.right, obj.m_rtLayout.bottom, obj.m_rtImage.left, obj.m_rtImage.top,
+           obj.m_rtImage.right, obj.m_rtImage.bottom, obj.m_strPath);
+    return 1;
+  }
   if (!obj.m_strPath.isEmpty() && ac::ShownAsMissing(obj.State())) return asMissing();
   ac::PictureState found = obj.State();
   // Clip art and backgrounds of metafiles are played whole; a metafile photo

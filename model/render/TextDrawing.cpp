@@ -1,5 +1,6 @@
 #include "model/render/TextDrawing.h"
 
+#include "model/graphics/Geometry.h"
 #include "platform/Art.h"
 #include "platform/Log.h"
 #include "services/core/StringTable.h"
@@ -208,6 +209,11 @@ int DrawTextObjList(const std::vector<const CObjControl*>& texts, QPainter* dc, 
     const QString& rtf = text->m_strRTF;
     if (rtf.isEmpty()) continue;
     if (text == selected && (editorVisible || selectionMode == 4)) continue;
+    if (!WithinDrawableReach(text->m_rtText)) {
+      AC_LOG("text not drawn, beyond a page : %d,%d,%d,%d", text->m_rtText.left, text->m_rtText.top,
+             text->m_rtText.right, text->m_rtText.bottom);
+      continue;
+    }
     engine->SetWindowText(QString());
     engine->SetRTF(rtf);
     engine->m_nTitleMode = 0;

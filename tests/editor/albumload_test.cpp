@@ -6,6 +6,8 @@
 // download list of missing files fetched from the stand-in service.
 #include "editor/AlbumLoad.h"
 #include "editor/BookRoads.h"
+#include "editor/TextObjects.h"
+#include "model/page/QRCodeObj.h"
 #include "platform/Prompter.h"
 #include "services/core/StringTable.h"
 #include "services/net/HttpClient.h"
@@ -498,8 +500,8 @@ TEST_F(AlbumLoad, AMissingWorkCopyIsMadeAgainUnderItsRecordedName) {
 // Photos whose saved picture rectangle is damaged are laid in their frames
 // at the open as a fresh placement lays them: a rectangle that is empty,
 // written as nan or as text (each read as nothing), whose edges lie -2^30
-// and 2^30 apart across or down (beyond an int), or that is not in its
-// picture's proportions. A JPEG photo of 3 : 2 and a metafile photo of
+// and 2^30 apart across or down (beyond an int), far off the page, or that
+// is not in its picture's proportions. A JPEG photo of 3 : 2 and a metafile photo of
 // 3 : 2 cover their square frame in their proportions; a photo smaller on
 // the page than its frame shrinks the frame to it, as its placement does;
 // one whose file is gone lies over its frame. A sound rectangle, one of a
@@ -529,6 +531,7 @@ TEST_F(AlbumLoad, DamagedPictureRectanglesAreLaidInTheirFrames) {
       {"text", "m.emf", "picture", frame, covering},
       {"-2^30 to 2^30 across", "a.jpg", "-1073741824,500,1073741824,1100", frame, covering},
       {"-2^30 to 2^30 down, metafile", "m.emf", "500,-1073741824,1100,1073741824", frame, covering},
+      {"far off the page", "a.jpg", "1000000,1000000,1000900,1000600", frame, covering},
       {"out of proportion", "a.jpg", "500,500,1100,1100", frame, covering},
       {"out of proportion, metafile", "m.emf", "500,500,1100,1100", frame, covering},
       {"empty, smaller than its frame", "small.jpg", "0,0,0,0", {700, 733, 900, 866}, {700, 733, 900, 866}},
@@ -553,6 +556,147 @@ TEST_F(AlbumLoad, DamagedPictureRectanglesAreLaidInTheirFrames) {
     EXPECT_EQ(photos[i]->m_rtLayout, cases[i].layout);
     EXPECT_EQ(photos[i]->m_rtImage, cases[i].image);
   }
+}
+
+// Page objects whose saved frame no page holds -- empty, written as nan or
+// as text (each read as nothing), -2^30 to 2^30 wide (beyond an int), far
+// off the page -- are laid again at the open where a fresh placement of
+// their kind puts them on their page: a JPEG photo, a metafile photo and a
+// clip art where the picker puts new free pictures, one after another down
+// the cascade (a sixth of the page across at most, in their proportions,
+// the photo's picture over its frame), a text where a new text goes and a
+// QR code where a new code goes, in the page's safe area, clear of the
+// page's texts and of each other. Sound objects, one partly off the page
+// among them, stay as they were saved.
+TEST_F(AlbumLoad, FramesNoPageHoldsAreLaidWhereNewObjectsGo) {
+  QImage picture(1200, 800, QImage::Format_RGB32);
+  picture.fill(Qt::blue);
+  ASSERT_TRUE(picture.save(m_folders.Images() + "/a.jpg"));
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(picture.save(&buffer, "PNG"));
+  ASSERT_TRUE(WriteFile(m_folders.Images() + "/m.emf",
+                        ac::test::EmfBuilder(600, 400).stretchPictureFile(0, 0, 600, 400, 1200, 800, 5, png).done()));
+  QDir().mkpath(m_folders.clipArts);
+  ASSERT_TRUE(picture.scaled(200, 100).save(m_folders.clipArts + "/c.png"));
+  struct Damage {
+    const char* name;
+    const char* rect;                     // a picture's or a code's LayoutRect
+    const char *left, *top, *w, *h;       // a text's
+  };
+  const Damage damages[] = {
+      {"empty", "0,0,0,0", "0", "0", "0", "0"},
+      {"nan", "nan,nan,nan,nan", "nan", "nan", "nan", "nan"},
+      {"text", "frame", "left", "top", "width", "height"},
+      {"-2^30 to 2^30 wide", "-1073741824,500,1073741824,1100", "-1073741824", "500", "2147483648", "600"},
+      {"far off the page", "1000000,1000000,1000600,1000600", "1000000", "1000000", "600", "200"},
+  };
+  const QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Serif;}}\\f0 words\\par}";
+  QByteArray xml = "<TemplateData><BookType>3</BookType><Page PageType=\"1\"/><Page PageType=\"0\">";
+  // the sound ones first, then each damage on each kind
+  xml += "<Image ImageType=\"1\" FileName=\"\\a.jpg\" Angle=\"0\" ImageRect=\"350,500,1250,1100\" "
+         "LayoutRect=\"500,500,1100,1100\"/>"
+         "<Image ImageType=\"1\" FileName=\"\\a.jpg\" Angle=\"0\" ImageRect=\"-450,-300,450,300\" "
+         "LayoutRect=\"-300,-300,300,300\"/>"
+         "<ClipArt ImageType=\"4\" FileName=\"c.png\" Angle=\"0\" ImageRect=\"2000,1500,2400,1700\" "
+         "LayoutRect=\"2000,1500,2400,1700\"/>"
+         "<QRCode URL=\"https://example.com/a\" LayoutRect=\"2600,100,2800,300\"/>"
+         "<Text Left=\"100\" Top=\"1800\" Width=\"800\" Height=\"200\">" + rtf + "</Text>";
+  for (const Damage& d : damages)
+    xml += QByteArray("<Image ImageType=\"1\" FileName=\"\\a.jpg\" Angle=\"0\" ImageRect=\"350,500,1250,1100\" "
+                      "LayoutRect=\"") + d.rect + "\"/>" +
+           "<Image ImageType=\"1\" FileName=\"\\m.emf\" Angle=\"0\" ImageRect=\"350,500,1250,1100\" LayoutRect=\"" +
+           d.rect + "\"/>" + "<ClipArt ImageType=\"4\" FileName=\"c.png\" Angle=\"0\" ImageRect=\"" + d.rect +
+           "\" LayoutRect=\"" + d.rect + "\"/>" + "<QRCode URL=\"https://example.com/" + d.name + "\" LayoutRect=\"" +
+           d.rect + "\"/>" + "<Text Left=\"" + d.left + "\" Top=\"" + d.top + "\" Width=\"" + d.w + "\" Height=\"" +
+           d.h + "\">" + rtf + "</Text>";
+  xml += "</Page></TemplateData>";
+  ASSERT_TRUE(WriteFile(m_temp.File("frames.xml"), xml));
+  ASSERT_EQ(Open(m_temp.File("frames.xml")), 1);
+  ASSERT_EQ(m_editor.Pages().size(), 2u);
+  const CCartItem& page = *m_editor.Pages()[1];
+  const std::size_t n = std::size(damages);
+  ASSERT_EQ(page.m_ImageObjList.size(), 2 + 2 * n);
+  ASSERT_EQ(page.m_ClipArtList.size(), 1 + n);
+  ASSERT_EQ(page.m_QRCodeList.size(), 1 + n);
+  ASSERT_EQ(page.m_TextObjList.size(), 1 + n);
+
+  // sound: as saved
+  EXPECT_EQ(page.m_ImageObjList[0]->m_rtLayout, (RECT{500, 500, 1100, 1100}));
+  EXPECT_EQ(page.m_ImageObjList[0]->m_rtImage, (RECT{350, 500, 1250, 1100}));
+  EXPECT_EQ(page.m_ImageObjList[1]->m_rtLayout, (RECT{-300, -300, 300, 300})) << "partly off the page";
+  EXPECT_EQ(page.m_ImageObjList[1]->m_rtImage, (RECT{-450, -300, 450, 300}));
+  EXPECT_EQ(page.m_ClipArtList[0]->m_rtLayout, (RECT{2000, 1500, 2400, 1700}));
+  EXPECT_EQ(page.m_QRCodeList[0]->m_rtLayout, (RECT{2600, 100, 2800, 300}));
+  EXPECT_EQ(page.m_TextObjList[0]->m_rtText, (RECT{100, 1800, 900, 2000}));
+
+  // The pictures down the picker's cascade from its start, a step of 20 each:
+  // the photos (photo list first), then the clip art. A 3 : 2 photo, file or
+  // metafile, is 500 x 333 (a sixth of the 3000-wide page), the 200 x 100
+  // PNG clip art 400 x 200 (its pixels twice on the page).
+  const POINT start = CImageObj::FreePlacementStart(3, 0, PAGETYPE_SPREAD, 3000);
+  const ac::BookSize& size = kSize;
+  ASSERT_GT(start.x, 0);
+  ASSERT_LT(start.x, size.nBookWidth / 10);
+  int step = 0;
+  const auto cascade = [&](int w, int h) {
+    const int at = 20 * step++;
+    return RECT{start.x + at, start.y + at, start.x + at + w, start.y + at + h};
+  };
+  for (std::size_t i = 0; i < n; ++i) {
+    SCOPED_TRACE(damages[i].name);
+    const CImageObj& jpeg = *page.m_ImageObjList[2 + 2 * i];
+    const RECT laid = cascade(500, 333);
+    EXPECT_EQ(jpeg.m_rtLayout, laid) << "JPEG photo";
+    EXPECT_EQ(jpeg.m_rtImage, laid) << "JPEG photo's picture";
+    const CImageObj& emf = *page.m_ImageObjList[3 + 2 * i];
+    const RECT laidEmf = cascade(500, 333);
+    EXPECT_EQ(emf.m_rtLayout, laidEmf) << "metafile photo";
+    EXPECT_EQ(emf.m_rtImage, laidEmf) << "metafile photo's picture";
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    SCOPED_TRACE(damages[i].name);
+    const CImageObj& clip = *page.m_ClipArtList[1 + i];
+    const RECT laid = cascade(400, 200);
+    EXPECT_EQ(clip.m_rtLayout, laid) << "clip art";
+    EXPECT_EQ(clip.m_rtImage, laid) << "clip art's picture";
+  }
+
+  // Texts and codes: in the page's safe area, a text its words' size, a code
+  // its symbol's, the first text at the area's top-left corner. As new ones
+  // keep, a text is clear of every other text and code, a code of every
+  // text, each code a step down the cascade from the one before.
+  const RECT area = ac::TextSafeArea(3, 0, PAGETYPE_SPREAD, size.nBookWidth, size.nBookHeight);
+  const auto inArea = [&area](const RECT& r) {
+    return r.left >= area.left && r.top >= area.top && r.right <= area.right && r.bottom <= area.bottom;
+  };
+  const auto overlap = [](const RECT& a, const RECT& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+  };
+  for (std::size_t i = 0; i < n; ++i) {
+    SCOPED_TRACE(damages[i].name);
+    const RECT& text = page.m_TextObjList[1 + i]->m_rtText;
+    EXPECT_EQ(page.m_TextObjList[1 + i]->m_strRTF, QString::fromLatin1(rtf)) << "the words kept";
+    EXPECT_TRUE(inArea(text) && text.Width() > 20 && text.Width() < 600 && text.Height() > 5 && text.Height() < 200)
+        << ::testing::PrintToString(text);
+    for (std::size_t j = 0; j <= n; ++j) {
+      if (j != 1 + i) EXPECT_FALSE(overlap(text, page.m_TextObjList[j]->m_rtText)) << "text " << j;
+      EXPECT_FALSE(overlap(text, page.m_QRCodeList[j]->m_rtLayout)) << "code " << j;
+    }
+    const CQRCodeObj& code = *page.m_QRCodeList[1 + i];
+    const RECT& qr = code.m_rtLayout;
+    EXPECT_EQ(code.m_rtImage, qr);
+    EXPECT_EQ(qr.Width(), int(code.m_nImageWidth));
+    EXPECT_EQ(qr.Height(), int(code.m_nImageHeight));
+    EXPECT_TRUE(inArea(qr)) << ::testing::PrintToString(qr);
+    if (i > 0) {
+      const RECT& before = page.m_QRCodeList[i]->m_rtLayout;
+      EXPECT_TRUE(qr.left > before.left || qr.top > before.top) << ::testing::PrintToString(qr);
+    }
+  }
+  EXPECT_EQ(page.m_TextObjList[1]->m_rtText.left, area.left);
+  EXPECT_EQ(page.m_TextObjList[1]->m_rtText.top, area.top);
 }
 
 }  // namespace

@@ -37,8 +37,18 @@ inline void ChangeSavedAlbum(const QString& work, const std::function<void(QStri
   QDir(folder).removeRecursively();
 }
 
-// Attributes of a photo record (an Image element) as written: name -> text.
+// Attributes of a record (an element of the album) as written: name -> text.
 using RecordAttributes = std::map<QString, QString>;
+
+// The element's attributes that changes names (each of which it holds)
+// written as given.
+inline void ChangeAttributes(QString& element, const RecordAttributes& changes) {
+  for (const auto& [name, text] : changes) {
+    const QRegularExpression attribute(QStringLiteral(R"re(\b%1="[^"]*")re").arg(name));
+    ASSERT_TRUE(element.contains(attribute)) << name.toStdString() << " in " << element.toStdString();
+    element.replace(attribute, QStringLiteral("%1=\"%2\"").arg(name, text));
+  }
+}
 
 // Each Image element of the album whose FileName (without its leading
 // backslash) is a key of changes: every attribute its change names, which
@@ -54,15 +64,34 @@ inline void ChangePhotoRecords(QString& album, const std::map<QString, RecordAtt
     if (change == changes.end()) continue;
     ++found;
     QString element = m.captured(0);
-    for (const auto& [name, text] : change->second) {
-      const QRegularExpression attribute(QStringLiteral(R"re(\b%1="[^"]*")re").arg(name));
-      ASSERT_TRUE(element.contains(attribute)) << name.toStdString() << " in " << element.toStdString();
-      element.replace(attribute, QStringLiteral("%1=\"%2\"").arg(name, text));
-    }
+    ASSERT_NO_FATAL_FAILURE(ChangeAttributes(element, change->second));
     changed += album.mid(from, m.capturedStart(0) - from) + element;
     from = m.capturedEnd(0);
   }
   ASSERT_EQ(found, changes.size()) << "a record a photo, each of its own file";
+  album = changed + album.mid(from);
+}
+
+// The elements of one name (ClipArt, QRCode, Text, ...) of the album, of
+// which it must hold count: the n-th of them in the file's order (from 0)
+// whose n is a key of changes gets every attribute its change names, which
+// it must hold, written as given.
+inline void ChangeNthElements(QString& album, const QString& name, std::size_t count,
+                              const std::map<std::size_t, RecordAttributes>& changes) {
+  const QRegularExpression element(QStringLiteral(R"re(<%1 [^>]*>)re").arg(name));
+  QString changed;
+  qsizetype from = 0;
+  std::size_t n = 0;
+  for (auto it = element.globalMatch(album); it.hasNext(); ++n) {
+    const QRegularExpressionMatch m = it.next();
+    const auto change = changes.find(n);
+    if (change == changes.end()) continue;
+    QString e = m.captured(0);
+    ASSERT_NO_FATAL_FAILURE(ChangeAttributes(e, change->second));
+    changed += album.mid(from, m.capturedStart(0) - from) + e;
+    from = m.capturedEnd(0);
+  }
+  ASSERT_EQ(n, count) << name.toStdString() << " elements in the album";
   album = changed + album.mid(from);
 }
 

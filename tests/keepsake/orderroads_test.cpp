@@ -12,7 +12,8 @@
 // taking none by any road, and older work with photos in the cover's frames
 // opens (its page strip showing the leather) and orders as before. Saved
 // work whose photos' picture rectangles were damaged on the disk opens with
-// each laid as placed and prints as it did before. A cover
+// each laid as placed and prints as it did before; one whose objects' frames
+// were damaged opens with each where a new one of its kind goes, and orders. A cover
 // order's summary says what is ordered; the order's login shows the member's
 // shared albums. Words typed in the in-place editor are an edit on every road
 // that leaves the page (the order, the open, a change of book, a model album,
@@ -28,6 +29,7 @@
 #include "keepsake/shell/DefaultParams.h"
 #include "keepsake/shell/RunParams.h"
 #include "model/page/ImageObj.h"
+#include "model/page/QRCodeObj.h"
 #include "model/page/TextObj.h"
 #include "model/text/RichEditCtrlEx.h"
 #include "panels/MainControlView.h"
@@ -512,8 +514,9 @@ protected:
       if (page.match(QString::fromStdString(name)).hasMatch()) pages.push_back(img);
     return pages;
   }
-  // Whether a printed page shows the colour over a photo's area at least.
-  static bool Shows(const std::vector<QImage>& pages, QColor colour) {
+  // Whether a printed page shows the colour over a photo's area at least
+  // (least: the points of every fourth row and column).
+  static bool Shows(const std::vector<QImage>& pages, QColor colour, int least = 400) {
     for (const QImage& img : pages) {
       int hits = 0;
       for (int y = 0; y < img.height(); y += 4) {
@@ -523,7 +526,7 @@ protected:
               std::abs(qBlue(row[x]) - colour.blue()) <= 30)
             ++hits;
       }
-      if (hits >= 400) return true;
+      if (hits >= least) return true;
     }
     return false;
   }
@@ -2012,3 +2015,187 @@ INSTANTIATE_TEST_SUITE_P(Roads, WordsTypedInPlace, testing::ValuesIn(kPlaceRoadC
                          [](const testing::TestParamInfo<PlaceRoadCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// A saved work whose page objects' frames were damaged on the disk, each way
+// -- empty, written as nan and as text (read as nothing), -2^30 to 2^30 wide
+// (beyond an int), far off the page -- on a JPEG photo, a metafile photo, a
+// stamp, a QR code and a text. 開く in the program started again, then the
+// order without a change of book: nothing refused and nothing lost, each
+// damaged object on its page as a new one of its kind is placed (a photo
+// in its picture's proportions, a sixth of the page across at most, a stamp
+// the size its placement gives it, a code its symbol's, a text its words'),
+// each photo printed; the sound objects where they were.
+TEST_F(OrderRoads, FramesNoPageHoldsAreLaidAgainAtTheOpenAndOrdered) {
+  struct Damage {
+    const char* name;
+    const char* rect;                // a picture's or a code's LayoutRect
+    const char *left, *top, *w, *h;  // a text's
+  };
+  const Damage damages[] = {
+      {"empty", "0,0,0,0", "0", "0", "0", "0"},
+      {"nan", "nan,nan,nan,nan", "nan", "nan", "nan", "nan"},
+      {"text", "frame", "left", "top", "width", "height"},
+      {"-2^30 to 2^30 wide", "-1073741824,100,1073741824,700", "-1073741824", "100", "2147483648", "600"},
+      {"far off the page", "1000000,1000000,1000600,1000600", "1000000", "1000000", "600", "200"},
+  };
+  const std::size_t n = std::size(damages);
+  // a JPEG photo and a metafile photo a damage: IMG<2k>.jpg, IMG<2k+1>.emf
+  m_metafilePhotos = {1, 3, 5, 7, 9};
+  ASSERT_NO_FATAL_FAILURE(MakeBook(4));
+  // On the first spread a stamp, a QR code and a text a damage, and one of
+  // each more that stays sound, as the customer adds them.
+  CCartItem* spread = ShowSpread(1);
+  ASSERT_NE(spread, nullptr);
+  QDir().mkpath(GetDataPath(4));
+  ASSERT_TRUE(ac::test::WriteFile(
+      GetDataPath(4) + QStringLiteral("/animal01.emf"),
+      ac::test::ReadFile(ac::test::FixturePath(QStringLiteral("service/photobook/xml/Image/animal01.emf")))));
+  ST_XML_FILE cat;
+  cat.strName = QStringLiteral("animal01.emf");
+  cat.dwType = 1;
+  for (std::size_t i = 0; i <= n; ++i) {
+    ASSERT_EQ(m_view->Session().OnUserAddClipArtImage(0u, &cat, 1), 1);
+    ASSERT_NE(m_view->Session().AddQRCode(QStringLiteral("https://example.com/%1").arg(i)), nullptr);
+    ASSERT_NE(m_view->Session().AddTextObject(QStringLiteral("Words %1").arg(i), ac::DefaultTextFace(), 24, 0, 0,
+                                              false, false, false, false),
+              nullptr);
+    m_view->Session().ReleaseSelect();
+  }
+  QApplication::processEvents();
+  ASSERT_NO_FATAL_FAILURE(Save(QStringLiteral("Roads.wqk")));
+  // Every object as saved, by page and kind; the damaged ones named.
+  struct Saved {
+    std::vector<RECT> frames, pictures, stamps, codes, texts;
+  };
+  const auto state = [this] {
+    std::vector<Saved> pages;
+    for (const auto& page : Editor().Pages()) {
+      Saved s;
+      for (const auto& photo : page->m_ImageObjList) s.frames.push_back(photo->m_rtLayout);
+      for (const auto& photo : page->m_ImageObjList) s.pictures.push_back(photo->m_rtImage);
+      for (const auto& stamp : page->m_ClipArtList) s.stamps.push_back(stamp->m_rtLayout);
+      for (const auto& code : page->m_QRCodeList) s.codes.push_back(code->m_rtLayout);
+      for (const auto& text : page->m_TextObjList) s.texts.push_back(text->m_rtText);
+      pages.push_back(std::move(s));
+    }
+    return pages;
+  };
+  const std::vector<Saved> saved = state();
+  std::map<QString, ac::test::RecordAttributes> photoChanges;
+  std::map<QString, std::string> damageOf;
+  for (const auto& page : Editor().Pages())
+    for (const auto& photo : page->m_ImageObjList) {
+      const QString source = QFileInfo(photo->m_strFilePath).completeBaseName();
+      const int k = source.startsWith(QStringLiteral("IMG")) ? source.mid(3).toInt() : -1;
+      if (k < 0 || k >= 2 * int(n)) continue;
+      const QString name = QFileInfo(photo->m_strPath).fileName();
+      photoChanges[name] = {{QStringLiteral("LayoutRect"), QLatin1String(damages[k / 2].rect)}};
+      damageOf[name] = std::string(damages[k / 2].name) + (k % 2 ? ", metafile" : ", JPEG");
+    }
+  ASSERT_EQ(photoChanges.size(), 2 * n) << "a photo a damage and kind";
+  std::map<std::size_t, ac::test::RecordAttributes> stampChanges, codeChanges, textChanges;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Damage& d = damages[i];
+    stampChanges[i] = {{QStringLiteral("LayoutRect"), QLatin1String(d.rect)},
+                       {QStringLiteral("ImageRect"), QLatin1String(d.rect)}};
+    codeChanges[i] = {{QStringLiteral("LayoutRect"), QLatin1String(d.rect)}};
+    textChanges[i] = {{QStringLiteral("Left"), QLatin1String(d.left)},
+                      {QStringLiteral("Top"), QLatin1String(d.top)},
+                      {QStringLiteral("Width"), QLatin1String(d.w)},
+                      {QStringLiteral("Height"), QLatin1String(d.h)}};
+  }
+  const QString damaged = m_dir.File(QStringLiteral("Damaged.wqk"));
+  ASSERT_TRUE(QFile::copy(m_dir.File(QStringLiteral("Roads.wqk")), damaged));
+  ASSERT_NO_FATAL_FAILURE(ac::test::ChangeSavedAlbum(damaged, [&](QString& album) {
+    ASSERT_NO_FATAL_FAILURE(ac::test::ChangePhotoRecords(album, photoChanges));
+    ASSERT_NO_FATAL_FAILURE(ac::test::ChangeNthElements(album, QStringLiteral("ClipArt"), n + 1, stampChanges));
+    ASSERT_NO_FATAL_FAILURE(ac::test::ChangeNthElements(album, QStringLiteral("QRCode"), n + 1, codeChanges));
+    ASSERT_NO_FATAL_FAILURE(ac::test::ChangeNthElements(album, QStringLiteral("Text"), n + 1, textChanges));
+  }));
+  m_frame.reset();
+  OpenWindow();
+  m_prompter.Clear();
+  m_prompter.QueueFiles({damaged});
+  m_frame->MainControlView()->OnBnClickedButtonLoad();
+  ASSERT_FALSE(Editor().Document().FilePath().isEmpty()) << Shown() << LogTail();
+  EXPECT_TRUE(m_prompter.Messages().empty()) << Shown();
+  const std::vector<Saved> opened = state();
+  ASSERT_EQ(opened.size(), saved.size()) << "every page opened";
+
+  // sides reckoned in 64 bits: a rectangle left damaged may overflow an int
+  const auto Wide = [](const RECT& r) { return std::int64_t(r.right) - r.left; };
+  const auto High = [](const RECT& r) { return std::int64_t(r.bottom) - r.top; };
+  std::size_t laid = 0;
+  for (std::size_t p = 0; p < opened.size(); ++p) {
+    const CCartItem& page = *Editor().Pages()[p];
+    const QSize area = Editor().PageAreaSize(&page);
+    const int W = area.width() + page.m_nSpineWidthEdit, H = area.height();
+    const auto onPage = [W, H](const RECT& r) {
+      return r.left >= 0 && r.top >= 0 && r.right <= W && r.bottom <= H && r.right > r.left && r.bottom > r.top;
+    };
+    const auto inProportion = [&](const RECT& r, double w, double h) {
+      return std::abs(double(Wide(r)) * h - double(High(r)) * w) <= std::max(w, h) * 1.5;
+    };
+    ASSERT_EQ(opened[p].frames.size(), saved[p].frames.size());
+    for (std::size_t i = 0; i < opened[p].frames.size(); ++i) {
+      const CImageObj& photo = *page.m_ImageObjList[i];
+      const auto damage = damageOf.find(QFileInfo(photo.m_strPath).fileName());
+      if (damage == damageOf.end()) {
+        EXPECT_EQ(opened[p].frames[i], saved[p].frames[i]) << "a sound frame, page " << p;
+        EXPECT_EQ(opened[p].pictures[i], saved[p].pictures[i]) << "a sound picture, page " << p;
+        continue;
+      }
+      SCOPED_TRACE(damage->second);
+      ++laid;
+      const RECT& frame = opened[p].frames[i];
+      const bool metafile = photo.m_strPath.endsWith(QStringLiteral(".emf"));
+      EXPECT_TRUE(onPage(frame)) << ::testing::PrintToString(frame);
+      EXPECT_TRUE(inProportion(frame, metafile ? 4 : 3, metafile ? 3 : 2)) << ::testing::PrintToString(frame);
+      EXPECT_LE(Wide(frame), W / 6);
+      EXPECT_EQ(opened[p].pictures[i], frame) << "the picture over its frame";
+    }
+    ASSERT_EQ(opened[p].stamps.size(), saved[p].stamps.size());
+    ASSERT_EQ(opened[p].codes.size(), saved[p].codes.size());
+    ASSERT_EQ(opened[p].texts.size(), saved[p].texts.size());
+    if (saved[p].stamps.empty()) {
+      EXPECT_EQ(opened[p].codes, saved[p].codes);
+      EXPECT_EQ(opened[p].texts, saved[p].texts);
+      continue;
+    }
+    ASSERT_EQ(opened[p].stamps.size(), n + 1) << "the first spread";
+    EXPECT_EQ(opened[p].stamps[n], saved[p].stamps[n]) << "the sound stamp";
+    EXPECT_EQ(opened[p].codes[n], saved[p].codes[n]) << "the sound code";
+    EXPECT_EQ(opened[p].texts[n], saved[p].texts[n]) << "the sound text";
+    for (std::size_t i = 0; i < n; ++i) {
+      SCOPED_TRACE(damages[i].name);
+      laid += 3;
+      const RECT& stamp = opened[p].stamps[i];
+      EXPECT_TRUE(onPage(stamp)) << ::testing::PrintToString(stamp);
+      EXPECT_EQ(Wide(stamp), Wide(saved[p].stamps[n])) << "the stamp as placed";
+      EXPECT_EQ(High(stamp), High(saved[p].stamps[n])) << "the stamp as placed";
+      EXPECT_EQ(page.m_ClipArtList[i]->m_rtImage, stamp);
+      const CQRCodeObj& code = *page.m_QRCodeList[i];
+      EXPECT_TRUE(onPage(code.m_rtLayout)) << ::testing::PrintToString(code.m_rtLayout);
+      EXPECT_EQ(Wide(code.m_rtLayout), int(code.m_nImageWidth));
+      EXPECT_EQ(Wide(code.m_rtLayout), Wide(saved[p].codes[i])) << "the code as placed";
+      const CTextObj& text = *page.m_TextObjList[i];
+      EXPECT_TRUE(onPage(text.m_rtText)) << ::testing::PrintToString(text.m_rtText);
+      EXPECT_NEAR(Wide(text.m_rtText), Wide(saved[p].texts[i]), 4) << "the text as placed";
+      EXPECT_NEAR(High(text.m_rtText), High(saved[p].texts[i]), 4) << "the text as placed";
+      CRichEditCtrlEx engine;
+      engine.SetRTF(text.m_strRTF);
+      EXPECT_EQ(engine.GetWindowText().trimmed(), QStringLiteral("Words %1").arg(i)) << "the words kept";
+    }
+  }
+  EXPECT_EQ(laid, 2 * n + 3 * n) << "every damaged object opened";
+
+  ASSERT_TRUE(OrderedAsItStands()) << Shown() << LogTail();
+  EXPECT_TRUE(Refusal().isEmpty()) << Refusal().toStdString();
+  std::vector<QImage> printed;  // the pages and the cover
+  for (const auto& [name, img] : ReceivedPictures()) printed.push_back(img);
+  // Laid down a cascade, each photo shows at least the edges the next one
+  // leaves uncovered.
+  for (std::size_t k = 0; k < n; ++k)
+    EXPECT_TRUE(Shows(printed, ChosenColour(int(2 * k)), 20)) << "JPEG photo " << 2 * k << " is not printed";
+  EXPECT_TRUE(Shows(printed, QColor(40, 120, 200))) << "the metafile photos are not printed";
+}
