@@ -378,12 +378,16 @@ void Remember(const QString& path, const RememberedFace& r) {
 // file's families that the font database draws from this file, not from
 // another file of the family (a line that names another style of it, a
 // file replaced by another style with the same size and time). A family
-// whose only face is the file needs no font engine to tell.
-bool StillTheFaceOf(const FontFace& face, const QString& path, const QStringList& families) {
+// whose only face is the file, and a style that the file added to its
+// family (stylesBefore: the family's styles before the file came), need no
+// font engine to tell.
+bool StillTheFaceOf(const FontFace& face, const QString& path, const QStringList& families,
+                    const QStringList& stylesBefore) {
   if (!families.contains(face.family)) return false;
   const QStringList styles = QFontDatabase::styles(face.family);
   if (families.size() == 1 && styles.size() <= 1) return face.style.isEmpty();
   if (!face.style.isEmpty() && !styles.contains(face.style)) return false;
+  if (!face.style.isEmpty() && !stylesBefore.contains(face.style)) return true;
   return FaceReaches(face, HeadTableOfFile(path));
 }
 
@@ -401,6 +405,8 @@ QString RegisterFontFile(const QString& path, const QString& localName, const QS
   for (const QString& name : {localName, englishName})
     if (!name.isEmpty() && !names.contains(name) && !NamesAnotherFace(name, remembered ? &*remembered : nullptr))
       names.append(name);
+  // The remembered family's styles before the file comes: a style the file adds is its own.
+  const QStringList stylesBefore = remembered ? QFontDatabase::styles(remembered->face.family) : QStringList();
   const int id = QFontDatabase::addApplicationFont(path);
   if (id < 0) return {};
   const QStringList families = QFontDatabase::applicationFontFamilies(id);
@@ -408,7 +414,7 @@ QString RegisterFontFile(const QString& path, const QString& localName, const QS
     QFontDatabase::removeApplicationFont(id);
     return {};
   }
-  const FontFace face = remembered && StillTheFaceOf(remembered->face, path, families)
+  const FontFace face = remembered && StillTheFaceOf(remembered->face, path, families, stylesBefore)
                             ? remembered->face
                             : FaceOfFile(path, families, localName, englishName);
   if (!faceMemory.isEmpty())
