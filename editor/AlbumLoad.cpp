@@ -7,6 +7,7 @@
 #include "model/graphics/Geometry.h"
 #include "model/page/ImageObj.h"
 #include "model/text/RichEditCtrlEx.h"
+#include "platform/BoundedRead.h"
 #include "platform/Format.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
@@ -58,12 +59,16 @@ QString Below(const QString& folder, const QString& name) {
   return *path;
 }
 
-// The file's text, or an empty string.
+// The file's text, or an empty string (also for anything but a regular file,
+// or one larger than a rich text the program reads).
 QString ReadRtfFile(const QString& path) {
   if (path.isEmpty() || !IsExistFile(path)) return {};
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return QString::fromLatin1(file.readAll());
+  const BoundedRead read = ReadBoundedFile(path, kMaxRtfBytes);
+  if (!read.Read()) {
+    AC_LOG("rich text file not read : %s", path);
+    return {};
+  }
+  return QString::fromLatin1(read.bytes);
 }
 
 // The rich text rescaled from the album's edit zoom to 1.

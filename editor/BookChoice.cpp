@@ -1,9 +1,9 @@
 #include "editor/BookChoice.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/BoundedRead.h"
 
 #include <QDir>
-#include <QFile>
 #include <QStringList>
 
 namespace ac {
@@ -78,8 +78,8 @@ BookOk DecideBookOk(const QUrl& shown, bool changeBook, QUrl* lastUrl, BookChoic
 bool InstallBookPage(const QString& bookFolder) {
   const QString path = QDir(bookFolder).filePath(QStringLiteral("book.html"));
   const QByteArray page = BookPageHtml();
-  QFile existing(path);
-  if (existing.open(QIODevice::ReadOnly) && existing.readAll() == page) return true;
+  if (const BoundedRead existing = ReadBoundedFile(path, page.size()); existing.Read() && existing.bytes == page)
+    return true;
   QDir().mkpath(bookFolder);
   return WriteFileAtomically(path, page);
 }

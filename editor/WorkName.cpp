@@ -1,6 +1,7 @@
 #include "editor/WorkName.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/BoundedRead.h"
 #include "platform/Log.h"
 
 #include <QDir>
@@ -32,9 +33,9 @@ bool RememberWorkLocation(const QString& workFolder, const WorkLocation& locatio
 
 WorkLocation RecallWorkLocation(const QString& workFolder) {
   if (workFolder.isEmpty()) return {};
-  QFile file(WorkNameFile(workFolder));
-  if (!file.open(QIODevice::ReadOnly) || file.size() > 64 * 1024) return {};
-  const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+  const BoundedRead read = ReadBoundedFile(WorkNameFile(workFolder), 64 * 1024);
+  if (!read.Read()) return {};
+  const QStringList lines = QString::fromUtf8(read.bytes).split(u'\n');
   if (lines.size() < 2 || lines[1].isEmpty()) return {};
   return {lines[0], lines[1]};
 }

@@ -1,12 +1,12 @@
 #include "platform/Fonts.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/BoundedRead.h"
 #include "platform/Log.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
@@ -15,9 +15,13 @@
 #include <QSet>
 #include <QStringList>
 #include <QUrl>
+#include <QtEndian>
 #include <mutex>
 #include <optional>
 #include <shared_mutex>
+
+#include <cerrno>
+#include <unistd.h>
 
 namespace ac {
 namespace {
@@ -174,6 +178,58 @@ bool NamesAnotherFace(const QString& name, const RememberedFace* remembered) {
   return QFontDatabase::hasFamily(face);
 }
 
+// Whether the font database draws the face from the file whose header table
+// (dated and summed) is head: the question asks for a font engine.
+bool FaceReaches(const FontFace& face, const QByteArray& head) {
+  if (head.isEmpty()) return false;
+  QFont font(face.family);
+  if (!face.style.isEmpty()) font.setStyleName(face.style);
+  font.setPixelSize(12);
+  return QRawFont::fromFont(font).fontTable("head") == head;
+}
+
+// The header table of a font file (of its first font, in a collection), read
+// from the file's table directory without loading the font; empty when the
+// path holds no such font.
+QByteArray HeadTableOfFile(const QString& path) {
+  BoundedReadStatus status = BoundedReadStatus::kFailed;
+  int error = 0;
+  const int fd = OpenRegularFile(path, &status, &error);
+  if (fd < 0) return {};
+  const auto at = [fd](qint64 offset, qint64 size) {
+    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < size) {
+      const ssize_t n = ::pread(fd, bytes.data() + got, size_t(size - got), off_t(offset + got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += n;
+    }
+    bytes.truncate(qsizetype(got));
+    return bytes;
+  };
+  const auto u32 = [](const QByteArray& b, qsizetype i) { return qFromBigEndian<quint32>(b.constData() + i); };
+  QByteArray head;
+  qint64 font = 0;  // where the font's directory starts
+  QByteArray start = at(0, 16);
+  if (start.size() == 16 && start.startsWith("ttcf")) {
+    font = u32(start, 12);
+    start = at(font, 12);
+  }
+  const int tables = start.size() >= 12 ? qFromBigEndian<quint16>(start.constData() + 4) : 0;
+  const QByteArray directory = at(font + 12, qint64(tables) * 16);
+  for (int i = 0; i < tables && directory.size() == qsizetype(tables) * 16; ++i) {
+    if (directory.mid(i * 16, 4) != "head") continue;
+    const quint32 length = u32(directory, i * 16 + 12);
+    constexpr quint32 kLongestHead = 1024;  // 54 bytes in every version so far
+    if (length > 0 && length <= kLongestHead) head = at(u32(directory, i * 16 + 8), length);
+    if (head.size() != qsizetype(length)) head.clear();
+    break;
+  }
+  ::close(fd);
+  return head;
+}
+
 // The face of the font database that is the registered file's own. Qt lists
 // a file under its typographic family ("DejaVu Sans" for DejaVu Sans
 // ExtraLight, "DejaVu Serif" beside "DejaVu Serif Condensed"); asked for the
@@ -195,12 +251,7 @@ FontFace FaceOfFile(const QString& path, QStringList families, const QString& lo
   const QRawFont file(path, 12);
   if (!file.isValid()) return {families.first(), QString()};
   const QByteArray head = file.fontTable("head");
-  const auto reaches = [&head](const FontFace& face) {
-    QFont font(face.family);
-    if (!face.style.isEmpty()) font.setStyleName(face.style);
-    font.setPixelSize(12);
-    return QRawFont::fromFont(font).fontTable("head") == head;
-  };
+  const auto reaches = [&head](const FontFace& face) { return FaceReaches(face, head); };
   for (const QString& family : families)
     if (reaches({family, QString()})) return {family, QString()};
   for (const QString& family : families) {
@@ -250,11 +301,15 @@ QByteArray MemoryText() {
 void ReadMemory(const QString& file) {
   g_remembered.clear();
   g_memoryFile = file;
-  QFile in(file);
-  // A memory far larger than any run writes (a line a font) is not one.
+  // A memory far larger than any run writes (a line a font) is not one; nor
+  // is anything but a regular file (a pipe is not waited on, a device not read).
   constexpr qint64 kLargestMemory = 8 << 20;
-  if (!in.open(QIODevice::ReadOnly) || in.size() > kLargestMemory) return;
-  const QByteArrayList lines = in.readAll().split('\n');
+  const BoundedRead read = ReadBoundedFile(file, kLargestMemory);
+  if (!read.Read()) {
+    if (read.status != BoundedReadStatus::kAbsent) AC_LOG("font faces memory not read: %s", file);
+    return;
+  }
+  const QByteArrayList lines = read.bytes.split('\n');
   if (lines.isEmpty() || lines.first() != kMemoryHeader) return;
   for (qsizetype i = 1; i < lines.size(); ++i) {
     const QByteArray& line = lines[i];
@@ -319,10 +374,21 @@ void Remember(const QString& path, const RememberedFace& r) {
     WriteMemory();
 }
 
-// Whether a remembered face is still a face of the file's families.
-bool StillAFaceOf(const FontFace& face, const QStringList& families) {
-  return families.contains(face.family) &&
-         (face.style.isEmpty() || QFontDatabase::styles(face.family).contains(face.style));
+// Whether a remembered face is still the file's own face: a face of the
+// file's families that the font database draws from this file, not from
+// another file of the family (a line that names another style of it, a
+// file replaced by another style with the same size and time). A family
+// whose only face is the file, and a style that the file added to its
+// family (stylesBefore: the family's styles before the file came), need no
+// font engine to tell.
+bool StillTheFaceOf(const FontFace& face, const QString& path, const QStringList& families,
+                    const QStringList& stylesBefore) {
+  if (!families.contains(face.family)) return false;
+  const QStringList styles = QFontDatabase::styles(face.family);
+  if (families.size() == 1 && styles.size() <= 1) return face.style.isEmpty();
+  if (!face.style.isEmpty() && !styles.contains(face.style)) return false;
+  if (!face.style.isEmpty() && !stylesBefore.contains(face.style)) return true;
+  return FaceReaches(face, HeadTableOfFile(path));
 }
 
 }  // namespace
@@ -339,6 +405,8 @@ QString RegisterFontFile(const QString& path, const QString& localName, const QS
   for (const QString& name : {localName, englishName})
     if (!name.isEmpty() && !names.contains(name) && !NamesAnotherFace(name, remembered ? &*remembered : nullptr))
       names.append(name);
+  // The remembered family's styles before the file comes: a style the file adds is its own.
+  const QStringList stylesBefore = remembered ? QFontDatabase::styles(remembered->face.family) : QStringList();
   const int id = QFontDatabase::addApplicationFont(path);
   if (id < 0) return {};
   const QStringList families = QFontDatabase::applicationFontFamilies(id);
@@ -346,7 +414,7 @@ QString RegisterFontFile(const QString& path, const QString& localName, const QS
     QFontDatabase::removeApplicationFont(id);
     return {};
   }
-  const FontFace face = remembered && StillAFaceOf(remembered->face, families)
+  const FontFace face = remembered && StillTheFaceOf(remembered->face, path, families, stylesBefore)
                             ? remembered->face
                             : FaceOfFile(path, families, localName, englishName);
   if (!faceMemory.isEmpty())

@@ -44,9 +44,11 @@ void RegisterFontAlias(const QString& faceName, const QString& family);
 // of the caller's, a cache) the registration's outcome is remembered by the
 // font file's path, size and time and the names, and a later run's
 // registration of the unchanged file takes it from there; a damaged line is
-// ignored, and a remembered face that is no longer a face of the file's own
-// families, or a name joined then that is now an installed family, is
-// decided again. The memory is written once the event loop is free.
+// ignored, and a remembered face that the font database no longer draws from
+// this very file (another style of its family, told by the file's header
+// table), or a name joined then that is now an installed family, is decided
+// again. The memory is read only when it is a regular file of at most 8 MB
+// (platform/BoundedRead.h) and written once the event loop is free.
 QString RegisterFontFile(const QString& path, const QString& localName, const QString& englishName,
                          const QString& faceMemory = QString());
 // Takes back what RegisterFontFile added for the file: the font and the names

@@ -1,13 +1,13 @@
 #include "platform/IniFile.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/BoundedRead.h"
 #include "platform/CodePage.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 
-#include <cerrno>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
@@ -211,44 +211,6 @@ void remember(const QString& path, const IniDocument& doc) {
   else g_cache.erase(path);
 }
 
-// Reads a regular file of at most kMaxIniFileBytes: the bytes, an empty
-// optional for anything else. Opened without waiting (a pipe with no
-// writer) and read no further than the bound (a link to an endless device).
-std::optional<QByteArray> readBounded(const QString& path, bool* tooLarge) {
-  *tooLarge = false;
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return std::nullopt;
-  }
-  if (st.st_size > kMaxIniFileBytes) {
-    ::close(fd);
-    *tooLarge = true;
-    return QByteArray();
-  }
-  QByteArray bytes(qsizetype(kMaxIniFileBytes) + 1, Qt::Uninitialized);
-  qsizetype got = 0;
-  while (got < bytes.size()) {
-    const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    got += n;
-  }
-  ::close(fd);
-  if (got > kMaxIniFileBytes) {  // grew while it was read
-    *tooLarge = true;
-    return QByteArray();
-  }
-  bytes.truncate(got);
-  return bytes;
-}
-
 }  // namespace
 
 bool IniPathHoldsNoFile(const QString& path) {
@@ -268,11 +230,10 @@ std::optional<IniDocument> ReadIniDocument(const QString& path) {
     const auto it = g_cache.find(path);
     if (it != g_cache.end() && it->second.stamp == *stamp) return it->second.doc;
   }
-  bool tooLarge = false;
-  const auto bytes = readBounded(path, &tooLarge);
-  if (!bytes) return std::nullopt;
+  const BoundedRead read = ReadBoundedFile(path, kMaxIniFileBytes);
+  if (!read.Read() && read.status != BoundedReadStatus::kTooLarge) return std::nullopt;
   // no settings file of ours grows this large: it is not read
-  const IniDocument doc = tooLarge ? IniDocument::Unreadable() : IniDocument::FromBytes(*bytes);
+  const IniDocument doc = read.Read() ? IniDocument::FromBytes(read.bytes) : IniDocument::Unreadable();
   // the stamp taken before the read: a change during it is read again next time
   std::lock_guard lock(g_cacheMutex);
   keepLocked(path, CachedDocument{*stamp, doc});

@@ -1,12 +1,12 @@
 #include "clipshelf/core/ClipXML.h"
 
 #include "clipshelf/core/ClipHttp.h"
+#include "platform/BoundedRead.h"
 #include "platform/CodePage.h"
+#include "platform/System.h"
 #include "services/core/StringTable.h"
 #include "services/net/TransferLimits.h"
 #include "services/xml/XmlEncoding.h"
-
-#include <QFile>
 
 #include <pugixml.hpp>
 
@@ -64,19 +64,13 @@ bool FetchCatalogue(const QString& path, QByteArray* bytes, QString* reason) {
     *bytes = r.body;
     return true;
   }
-  QFile file(path);
-  if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
-    *reason = QStringLiteral("cannot open %1: %2").arg(path, file.errorString());
-    return false;
-  }
-  if (file.size() > http::MaxBytes(http::FileKind::Xml)) {
-    *reason = QStringLiteral("%1 is too large").arg(path);
-    return false;
-  }
-  *bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) {
-    *reason = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
-    return false;
+  // Only a regular file, read no further than the bound.
+  BoundedRead read = ReadBoundedFile(path, http::MaxBytes(http::FileKind::Xml));
+  switch (read.status) {
+    case BoundedReadStatus::kRead: *bytes = std::move(read.bytes); break;
+    case BoundedReadStatus::kTooLarge: *reason = QStringLiteral("%1 is too large").arg(path); return false;
+    case BoundedReadStatus::kNotAFile: *reason = QStringLiteral("%1 is no file").arg(path); return false;
+    default: *reason = QStringLiteral("cannot open %1: %2").arg(path, ErrorText(read.error)); return false;
   }
   return true;
 }

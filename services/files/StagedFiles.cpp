@@ -1,6 +1,7 @@
 #include "services/files/StagedFiles.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/BoundedRead.h"
 #include "platform/Log.h"
 
 #include <QDir>
@@ -36,10 +37,10 @@ bool RenameOver(const QString& from, const QString& to, QString* reason) {
 // The names a note holds, one a line; empty when it is unreadable or names
 // anything but leaf names.
 QStringList ReadNote(const QString& note) {
-  QFile f(note);
-  if (f.size() > kMaxNoteBytes || !f.open(QIODevice::ReadOnly)) return {};
+  const BoundedRead read = ReadBoundedFile(note, kMaxNoteBytes);
+  if (!read.Read()) return {};
   QStringList names;
-  for (const QByteArray& line : f.readAll().split('\n')) {
+  for (const QByteArray& line : read.bytes.split('\n')) {
     if (line.isEmpty()) continue;
     const QString name = QFile::decodeName(line);
     if (!IsLeafName(name)) return {};

@@ -2,6 +2,7 @@
 #include "services/xml/XML.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/BoundedRead.h"
 #include "platform/CodePage.h"
 #include "platform/Format.h"
 #include "platform/Log.h"
@@ -11,14 +12,8 @@
 #include "services/core/StringTable.h"
 #include "services/xml/XmlEncoding.h"
 
-#include <QFile>
 #include <QFileInfo>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -39,23 +34,6 @@ XmlUrlFetcher currentFetcher() {
 // seen them (readers that take every child count them); still no DOCTYPE and
 // no entity definitions.
 constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_comments | pugi::parse_pi;
-
-// Closes a file descriptor when it goes.
-struct FileCloser {
-  int fd;
-  ~FileCloser() { ::close(fd); }
-};
-
-// Appends the rest of the file to bytes; false when a read failed.
-bool readRest(int fd, QByteArray* bytes) {
-  char chunk[64 * 1024];
-  for (;;) {
-    const int64_t n = ReadFully(fd, chunk, sizeof chunk);
-    if (n < 0) return false;
-    bytes->append(chunk, qsizetype(n));
-    if (size_t(n) < sizeof chunk) return true;
-  }
-}
 
 constexpr uint32_t kOutOfMemory = kXmlOutOfMemory;
 constexpr uint32_t kFail = kXmlFail;
@@ -129,14 +107,12 @@ int CXML::Init(int load) {
 
 bool CXML::LoadDocument(QString* reason) {
   // The parser works in place in a buffer of its own allocator, which the
-  // document then owns: files are read straight into it.
+  // document then owns.
   auto allocate = [](size_t size) {
     void* buffer = pugi::get_memory_allocation_function()(size ? size : 1);
     if (!buffer) throw std::bad_alloc();
     return static_cast<char*>(buffer);
   };
-  char* buffer = nullptr;
-  size_t size = 0;
   QByteArray bytes;
   if (ac::IsXmlUrl(m_strPath)) {
     const ac::XmlUrlFetcher fetch = ac::currentFetcher();
@@ -149,55 +125,25 @@ bool CXML::LoadDocument(QString* reason) {
       return false;
     }
   } else {
-    // The file is read with the system's calls (as the C library reads a
-    // file): a QFile costs more than the read of a small file itself.
-    const int fd = m_strPath.isEmpty() ? -1 : ::open(QFile::encodeName(m_strPath).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-      *reason = QStringLiteral("cannot open %1: %2").arg(m_strPath, ac::ErrorText(errno));
+    // Only a regular file, and no larger than a data file of the program can
+    // be: a pipe is not waited on, a link to an endless device not read.
+    ac::BoundedRead read = ac::ReadBoundedFile(m_strPath, ac::kMaxXmlFileBytes);
+    if (!read.Read()) {
+      switch (read.status) {
+        case ac::BoundedReadStatus::kNotAFile: *reason = QStringLiteral("%1 is no file").arg(m_strPath); break;
+        case ac::BoundedReadStatus::kTooLarge: *reason = QStringLiteral("%1 is too large").arg(m_strPath); break;
+        default: *reason = QStringLiteral("cannot read %1: %2").arg(m_strPath, ac::ErrorText(read.error)); break;
+      }
       return false;
     }
-    const ac::FileCloser closer{fd};
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-      *reason = QStringLiteral("cannot open %1: %2").arg(m_strPath, ac::ErrorText(errno));
-      return false;
-    }
-    size = S_ISREG(info.st_mode) ? size_t(std::max<off_t>(info.st_size, 0)) : 0;
-    buffer = allocate(size);
-    const int64_t got = ac::ReadFully(fd, buffer, size);
-    char more = 0;
-    int64_t after = 0;
-    if (got == int64_t(size)) after = ac::ReadFully(fd, &more, 1);
-    if (got != int64_t(size) || after != 0) {
-      // A file that changes while it is read, or one whose size the system
-      // does not tell, is read again whole the slow way; a file that cannot
-      // be read again from its start keeps what was read and is read on.
-      bool read = got >= 0 && after >= 0;
-      if (read && (got > 0 || after > 0) && ::lseek(fd, 0, SEEK_SET) != 0) {
-        bytes = QByteArray(buffer, qsizetype(got));
-        if (after > 0) bytes.append(more);
-      }
-      pugi::get_memory_deallocation_function()(buffer);
-      buffer = nullptr;
-      read = read && ac::readRest(fd, &bytes);
-      if (!read) {
-        *reason = QStringLiteral("cannot read %1: %2").arg(m_strPath, ac::ErrorText(errno));
-        return false;
-      }
-    }
+    bytes = std::move(read.bytes);
   }
-  if (buffer && ac::IsShiftJisEncoding(ac::XmlDeclaredEncoding(QByteArray::fromRawData(buffer, qsizetype(size))))) {
-    bytes = QByteArray(buffer, qsizetype(size));
-    pugi::get_memory_deallocation_function()(buffer);
-    buffer = nullptr;
-  }
-  if (!buffer) {
-    // Files of the service may be Shift_JIS; pugixml reads only the Unicode forms.
-    if (ac::IsShiftJisEncoding(ac::XmlDeclaredEncoding(bytes))) bytes = ac::FromCodePage(bytes, ac::kAnsiCodePage).toUtf8();
-    size = size_t(bytes.size());
-    buffer = allocate(size);
-    if (size) std::memcpy(buffer, bytes.constData(), size);
-  }
+  // Files of the service may be Shift_JIS; pugixml reads only the Unicode forms.
+  if (ac::IsShiftJisEncoding(ac::XmlDeclaredEncoding(bytes))) bytes = ac::FromCodePage(bytes, ac::kAnsiCodePage).toUtf8();
+  const size_t size = size_t(bytes.size());
+  char* const buffer = allocate(size);
+  if (size) std::memcpy(buffer, bytes.constData(), size);
+  bytes = QByteArray();
   const pugi::xml_parse_result result =
       m_pDoc->load_buffer_inplace_own(buffer, size, ac::kParseOptions, pugi::encoding_auto);
   if (result) return true;

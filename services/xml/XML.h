@@ -39,6 +39,9 @@ bool IsXmlUrl(const QString& path);
 // Failure codes in the document's error reports.
 inline constexpr uint32_t kXmlFail = 0x80004005;         // unspecified failure
 inline constexpr uint32_t kXmlOutOfMemory = 0x8007000E;  // an allocation failed
+// The largest file a CXML loads from the disk (the largest XML it takes from
+// the service too); only a regular file is loaded at all (platform/BoundedRead.h).
+inline constexpr qint64 kMaxXmlFileBytes = qint64(64) << 20;
 
 }  // namespace ac
 
@@ -50,7 +53,9 @@ public:
   // or an http(s) URL). Never fails outward: the outcome is m_bLoadStatus and
   // the message reported to the customer (services/core/Notices.h; text 335 with the parser's reason on a failed load).
   // With load kLoadQuiet a failed load is only logged: the caller tells the
-  // user in its own words what could not be done.
+  // user in its own words what could not be done. A path that holds no
+  // regular file (a pipe, a device, a folder) or a file larger than
+  // ac::kMaxXmlFileBytes fails the load at once.
   CXML(const QString& path, int load);
   static constexpr int kLoadQuiet = 2;
   virtual ~CXML();

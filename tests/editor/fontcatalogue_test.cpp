@@ -1,7 +1,8 @@
 // The fonts a text may use: the font table and its lookup, the picker's four
 // groups as rows, the recent group (at most five, most recent first, each
 // once, saved), arrow moves that never stop on a title row, and a service
-// font downloaded from the stand-in, registered for the process and usable.
+// font downloaded from the stand-in, registered for the process and usable;
+// the first book's font box fill whatever its remembered files hold.
 #include "editor/FontCatalogue.h"
 #include "platform/Fonts.h"
 #include "platform/Prompter.h"
@@ -9,15 +10,28 @@
 #include "services/net/Connectivity.h"
 #include "services/net/ServiceAddress.h"
 #include "tests/support/RecordedNotices.h"
+#include "tests/support/ResidentPeak.h"
 #include "tests/support/TestSupport.h"
 #include "tools/standin/StandInService.h"
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QImage>
+#include <QPainter>
+
+#include <condition_variable>
+#include <fcntl.h>
+#include <functional>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -253,6 +267,217 @@ TEST_F(FontCatalogue, FontFileNamesStayInsideTheFontsFolder) {
   }
   auto spaced = Font(QStringLiteral("x"), {}, QStringLiteral("My Font#1.ttf"));
   EXPECT_EQ(res.DownloadUrl(*spaced), QStringLiteral("http://127.0.0.1:9/fonts/My%20Font%231.ttf"));
+}
+
+// A line of text in a font, as the page draws it.
+QImage Drawn(const QFont& font) {
+  QImage img(420, 60, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  QPainter p(&img);
+  QFont f = font;
+  f.setPixelSize(28);
+  p.setFont(f);
+  p.setPen(Qt::black);
+  p.drawText(10, 44, QStringLiteral("Hamburg 2026"));
+  return img;
+}
+QImage DrawnFace(const QString& family, const QString& style = QString()) {
+  QFont f;
+  f.setFamilies({family, QString::fromUtf16(ac::kJapaneseSansFamily)});
+  if (!style.isEmpty()) f.setStyleName(style);
+  return Drawn(f);
+}
+
+// Opens the pipes for writing once a piece of work has waited too long for
+// them: the reader that waits goes on, and the work is told that it waited.
+class PipeWatch {
+public:
+  explicit PipeWatch(QStringList pipes) : m_thread([this, pipes] {
+    std::unique_lock lock(m_mutex);
+    if (m_cv.wait_for(lock, std::chrono::seconds(10), [this] { return m_done; })) return;
+    m_waited = true;
+    while (!m_done) {
+      for (const QString& pipe : pipes) {
+        const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) ::close(fd);
+      }
+      m_cv.wait_for(lock, std::chrono::milliseconds(100), [this] { return m_done; });
+    }
+  }) {}
+  ~PipeWatch() { Done(); }
+  // Whether the work had to be released.
+  bool Done() {
+    {
+      std::lock_guard lock(m_mutex);
+      m_done = true;
+    }
+    m_cv.notify_all();
+    if (m_thread.joinable()) m_thread.join();
+    return m_waited;
+  }
+
+private:
+  std::mutex m_mutex;
+  std::condition_variable m_cv;
+  bool m_done = false;
+  bool m_waited = false;
+  std::thread m_thread;
+};
+
+// The font memory (FontFaces.cache) and the recent fonts (RecentlyUsedFonts.xml)
+// of the Xml folder are read by the first book's font box fill. Whatever
+// their paths hold (a pipe nobody writes, a link to an endless device, a
+// memory of another style of the service font's family, the font file
+// replaced by another style of the same size and time), the fill comes in
+// its usual time and memory, the service font's names draw the face its
+// file holds, and the installed face is drawn as before.
+TEST_F(FontCatalogue, TheFirstFillIsNotHeldByWhatTheRememberedFilesHold) {
+  const QString dejavu = QStringLiteral("/usr/share/fonts/truetype/dejavu/");
+  const QString lightFile = dejavu + "DejaVuSans-ExtraLight.ttf", boldFile = dejavu + "DejaVuSans-Bold.ttf";
+  QByteArray light = ac::test::ReadFile(lightFile), bold = ac::test::ReadFile(boldFile);
+  if (light.isEmpty() || bold.isEmpty()) GTEST_SKIP() << "no DejaVu faces to serve";
+  // Both files of one size (a font's trailing bytes are not read).
+  const qsizetype size = std::max(light.size(), bold.size());
+  light.append(QByteArray(size - light.size(), '\0'));
+  bold.append(QByteArray(size - bold.size(), '\0'));
+
+  const QString local = QString::fromUtf8("サービス細字"), english = QStringLiteral("Service Light");
+  const QImage lightDrawn = DrawnFace(QStringLiteral("DejaVu Sans"), QStringLiteral("ExtraLight"));
+  const QImage boldDrawn = DrawnFace(QStringLiteral("DejaVu Sans"), QStringLiteral("Bold"));
+  const QImage sansBefore = Drawn(ac::FaceFont(QStringLiteral("DejaVu Sans")));
+  ASSERT_FALSE(lightDrawn == boldDrawn);
+  ASSERT_FALSE(lightDrawn == sansBefore);
+
+  ac::test::TempFolder fonts;
+  const QString service = fonts.File(QStringLiteral("service.ttf"));
+  struct stat stamp {};
+  const auto putFont = [&](const QByteArray& bytes) {
+    ASSERT_TRUE(ac::test::WriteFile(service, bytes));
+    // the time of the file as it was first written
+    if (stamp.st_mtim.tv_sec == 0) {
+      ASSERT_EQ(::stat(QFile::encodeName(service).constData(), &stamp), 0);
+    } else {
+      const timespec times[2] = {stamp.st_atim, stamp.st_mtim};
+      ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(service).constData(), times, 0), 0);
+    }
+  };
+  putFont(light);
+  FontTable().push_back(Font(local, english, QStringLiteral("service.ttf")));
+
+  // Each run its own data folders, as another run of the program.
+  struct DataHomeKept {
+    QByteArray before = qgetenv("XDG_DATA_HOME");
+    ~DataHomeKept() {
+      if (before.isEmpty()) qunsetenv("XDG_DATA_HOME");
+      else qputenv("XDG_DATA_HOME", before);
+    }
+  } dataHomeKept;
+  struct Run {
+    ac::test::TempFolder home;
+    Run() {
+      qputenv("XDG_DATA_HOME", QFile::encodeName(home.Path()));
+      QDir().mkpath(GetDataPath(12));
+    }
+    QString Memory() const { return ac::FontFacesMemoryFile(); }
+    QString Recent() const { return GetDataPath(12) + QStringLiteral("/RecentlyUsedFonts.xml"); }
+  };
+  // The first book's fill of the font box (as the font box fills itself),
+  // watched; what its names draw and how long it took.
+  struct Filled {
+    bool waited = false;
+    qint64 ms = 0;
+    double growthMb = 0;
+    QImage service, english, sans;
+  };
+  const auto fill = [&](const Run& run) {
+    Filled out;
+    PipeWatch watch({run.Memory(), run.Recent()});
+    const ac::test::ResidentPeak peak;
+    QElapsedTimer clock;
+    clock.start();
+    ac::FontResources res;
+    res.m_strFontsFolder = fonts.Path();
+    FontGroups g;
+    g.mayList = [&](ST_FONT_INFO* f) { return res.AddResource(true, f); };
+    g.Fill(ac::LoadRecentlyUsedFonts(), FontTable(), ac::InstalledFaces());
+    out.ms = clock.elapsed();
+    out.growthMb = peak.GrowthMb();
+    out.waited = watch.Done();
+    QCoreApplication::processEvents();  // the memory is written
+    EXPECT_GE(g.FindPrefix(local), 0) << "the service font is listed";
+    out.service = Drawn(ac::FaceFont(local));
+    out.english = Drawn(ac::FaceFont(english));
+    out.sans = Drawn(ac::FaceFont(QStringLiteral("DejaVu Sans")));
+    return out;
+  };
+
+  // The run after the fonts came (nothing remembered), then one that takes
+  // the faces from the memory: the usual time of a first book.
+  QByteArray remembered;
+  {
+    const Run first;
+    const Filled filled = fill(first);
+    ASSERT_TRUE(filled.service == lightDrawn);
+    remembered = ac::test::ReadFile(first.Memory());
+  }
+  ASSERT_TRUE(remembered.contains("\tExtraLight\t")) << remembered.toStdString();
+  qint64 usualMs = 0;
+  {
+    const Run second;
+    ASSERT_TRUE(ac::test::WriteFile(second.Memory(), remembered));
+    const Filled filled = fill(second);
+    ASSERT_TRUE(filled.service == lightDrawn);
+    usualMs = filled.ms;
+  }
+
+  // The memory's line for the file naming another style of its family, whole (its sum right).
+  QByteArrayList lines = remembered.split('\n');
+  for (qsizetype i = 1; i < lines.size(); ++i) {
+    if (lines[i].isEmpty()) continue;
+    const QByteArray fields = lines[i].left(lines[i].lastIndexOf('\t')).replace("\tExtraLight\t", "\tBold\t");
+    lines[i] = fields + '\t' + QCryptographicHash::hash(fields, QCryptographicHash::Sha256).toHex().left(16);
+  }
+  const QByteArray otherStyle = lines.join('\n');
+  ASSERT_NE(otherStyle, remembered);
+  const auto pipe = [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; };
+  const auto zero = [](const QString& path) { return QFile::link(QStringLiteral("/dev/zero"), path); };
+  const auto random = [](const QString& path) { return QFile::link(QStringLiteral("/dev/urandom"), path); };
+  const auto memoryOf = [](QByteArray text) {
+    return [text](const QString& path) { return ac::test::WriteFile(path, text); };
+  };
+  struct Case {
+    const char* what;
+    bool recentFile;  // else the font memory
+    std::function<bool(const QString&)> make;
+    bool boldFile = false;  // the font file replaced by the bold face, of the same size and time
+  };
+  const Case cases[] = {
+      {"memory: a pipe", false, pipe},
+      {"memory: a link to /dev/zero", false, zero},
+      {"memory: a link to /dev/urandom", false, random},
+      {"memory: another style of the family, its line whole", false, memoryOf(otherStyle)},
+      {"memory: the file replaced by another style of the same size and time", false, memoryOf(remembered), true},
+      {"recent fonts: a pipe", true, pipe},
+      {"recent fonts: a link to /dev/zero", true, zero},
+      {"recent fonts: a link to /dev/urandom", true, random},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    putFont(c.boldFile ? bold : light);
+    const Run run;
+    if (c.recentFile) ASSERT_TRUE(ac::test::WriteFile(run.Memory(), remembered));
+    ASSERT_TRUE(c.make(c.recentFile ? run.Recent() : run.Memory()));
+    m_prompter.Clear();
+    const Filled filled = fill(run);
+    EXPECT_FALSE(filled.waited) << "the fill waited for a writer of the pipe";
+    EXPECT_LT(filled.ms, usualMs * 3 + 2000) << "usual " << usualMs << " ms";
+    EXPECT_LT(filled.growthMb, 100) << "the fill took memory";
+    const QImage& expected = c.boldFile ? boldDrawn : lightDrawn;
+    EXPECT_TRUE(filled.service == expected) << "the local name draws another face than its file's";
+    EXPECT_TRUE(filled.english == expected) << "the English name draws another face than its file's";
+    EXPECT_TRUE(filled.sans == sansBefore) << "the installed face changed";
+    EXPECT_LE(m_prompter.Messages().size(), c.recentFile ? 1u : 0u);
+  }
 }
 
 }  // namespace

@@ -19,10 +19,14 @@
 #include <climits>
 #include <cfloat>
 #include <ctime>
+#include <atomic>
+#include <functional>
+#include <future>
 #include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
-
+#include <unistd.h>
 
 namespace {
 
@@ -357,40 +361,84 @@ TEST_F(XmlTest, LoadFailuresShowTheReasonAndLeaveNoDocument) {
   EXPECT_TRUE(notices.Notices().empty());
 }
 
-// A file is read whole also when the system does not tell its size and it
-// cannot be read again from its start (a pipe fed while it is read); a
-// folder is not a file to load.
-TEST_F(XmlTest, FilesAreReadWholeWhateverTheirKind) {
+// A data file is read whole; only a regular file of at most the bound is
+// loaded. Whatever else its path holds (a pipe nobody writes or one fed while
+// it is read, a link to an endless device, a folder, a file past the bound)
+// is refused at once, never waited on nor read without end, and told once.
+TEST_F(XmlTest, OnlyARegularFileIsLoadedAndItIsReadWhole) {
   QByteArray text = "<?xml version=\"1.0\"?><r>";
   for (int i = 0; i < 20000; ++i) text += "<e a=\"" + QByteArray::number(i) + "\"/>";
   text += "</r>";
-  const QString pipe = tmp.File("pipe.xml");
-  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-  std::thread writer([&] {
-    QFile out(pipe);
-    if (!out.open(QIODevice::WriteOnly)) return;
-    for (qsizetype at = 0; at < text.size(); at += 4096) {
-      out.write(text.mid(at, 4096));
-      out.flush();
-    }
-  });
-  CXML piped(pipe, 1);
-  writer.join();
-  ASSERT_EQ(piped.m_bLoadStatus, 1);
+  ASSERT_TRUE(ac::test::WriteFile(tmp.File("whole.xml"), text));
+  CXML whole(tmp.File("whole.xml"), 1);
+  ASSERT_EQ(whole.m_bLoadStatus, 1);
   size_t count = 0;
-  for (CXML::Node e : piped.SelectRoot("r", "test").children("e")) {
+  for (CXML::Node e : whole.SelectRoot("r", "test").children("e")) {
     EXPECT_EQ(e.attribute("a").as_int(), int(count));
     ++count;
   }
   EXPECT_EQ(count, 20000u);
   EXPECT_TRUE(notices.Notices().empty());
 
-  ASSERT_TRUE(QDir(tmp.Path()).mkdir(QStringLiteral("folder.xml")));
-  CXML folder(tmp.File("folder.xml"), 1);
-  EXPECT_EQ(folder.m_bLoadStatus, 0);
-  EXPECT_FALSE(folder.SelectRoot("r", "test"));
-  ASSERT_EQ(notices.Notices().size(), 1u);
-  EXPECT_TRUE(notices.Notices()[0].text.contains(QStringLiteral("「folder.xml」を開けませんでした")));
+  const auto fifo = [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; };
+  struct Case {
+    const char* name;
+    std::function<bool(const QString&)> make;
+    bool fed = false;  // a writer feeds the pipe the document
+    const char* told = "を開けませんでした";
+  };
+  const Case cases[] = {
+      {"a pipe nobody writes", fifo},
+      {"a pipe fed the document", fifo, true},
+      {"a link to /dev/zero", [](const QString& path) { return QFile::link(QStringLiteral("/dev/zero"), path); }},
+      {"a link to /dev/urandom", [](const QString& path) { return QFile::link(QStringLiteral("/dev/urandom"), path); }},
+      {"a folder", [](const QString& path) { return QDir().mkpath(path); }},
+      {"a file past the bound", [](const QString& path) {
+         QFile f(path);
+         return f.open(QIODevice::WriteOnly) && f.resize(ac::kMaxXmlFileBytes + 1);  // sparse: no disk taken
+       }, false, "の内容を読み取れませんでした"},
+  };
+  int i = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    notices.Clear();
+    const QString path = tmp.File(QStringLiteral("case%1.xml").arg(++i));
+    ASSERT_TRUE(c.make(path));
+    std::atomic<bool> loaded{false};
+    std::thread writer;
+    if (c.fed)
+      writer = std::thread([&] {
+        // The writer waits for a reader for a while, as a program writing a pipe does.
+        for (int tries = 0; tries < 50 && !loaded; ++tries) {
+          const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+          if (fd < 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            continue;
+          }
+          (void)!::write(fd, text.constData(), size_t(std::min<qsizetype>(text.size(), 4096)));
+          ::close(fd);
+          return;
+        }
+      });
+    auto load = std::async(std::launch::async, [&] {
+      CXML xml(path, CXML::kLoadQuiet);
+      return xml.m_bLoadStatus;
+    });
+    if (load.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      // a reader waiting for a writer of the pipe: one comes, and the case fails
+      const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd >= 0) ::close(fd);
+      ADD_FAILURE() << "the load waited";
+    }
+    EXPECT_EQ(load.get(), 0);
+    loaded = true;
+    if (writer.joinable()) writer.join();
+    CXML told(path, 1);
+    EXPECT_EQ(told.m_bLoadStatus, 0);
+    EXPECT_FALSE(told.SelectRoot("r", "test"));
+    ASSERT_EQ(notices.Notices().size(), 1u);
+    EXPECT_TRUE(notices.Notices()[0].text.contains(QString::fromUtf8(c.told))) << notices.Notices()[0].text.toStdString();
+  }
 }
 
 TEST_F(XmlTest, NoDtdOrEntityIsProcessed) {

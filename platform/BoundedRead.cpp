@@ -1,0 +1,88 @@
+#include "platform/BoundedRead.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ac {
+
+namespace {
+
+struct Closer {
+  int fd;
+  ~Closer() { ::close(fd); }
+};
+
+BoundedRead Outcome(BoundedReadStatus status, int error = 0) {
+  BoundedRead r;
+  r.status = status;
+  r.error = error;
+  return r;
+}
+
+}  // namespace
+
+int OpenRegularFile(const QString& path, BoundedReadStatus* status, int* error) {
+  *error = 0;
+  if (path.isEmpty()) {
+    *status = BoundedReadStatus::kAbsent;
+    *error = ENOENT;
+    return -1;
+  }
+  // O_NONBLOCK: a pipe nobody writes is not waited on at the open (a
+  // regular file reads as it always does).
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    *error = errno;
+    *status = *error == ENOENT || *error == ENOTDIR ? BoundedReadStatus::kAbsent : BoundedReadStatus::kFailed;
+    return -1;
+  }
+  struct stat st {};
+  const bool stated = ::fstat(fd, &st) == 0;
+  if (stated && S_ISREG(st.st_mode)) return fd;
+  *error = stated ? 0 : errno;
+  *status = stated ? BoundedReadStatus::kNotAFile : BoundedReadStatus::kFailed;
+  ::close(fd);
+  return -1;
+}
+
+BoundedRead ReadBoundedFile(const QString& path, qint64 maxBytes) {
+  maxBytes = std::max<qint64>(maxBytes, 0);
+  BoundedReadStatus status = BoundedReadStatus::kFailed;
+  int error = 0;
+  const int fd = OpenRegularFile(path, &status, &error);
+  if (fd < 0) return Outcome(status, error);
+  const Closer closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return Outcome(BoundedReadStatus::kFailed, errno);
+  if (st.st_size > maxBytes) return Outcome(BoundedReadStatus::kTooLarge);
+  // Room for the size the file has now and one byte more, which tells a
+  // file that grew while it was read; grown as it is read, never past the
+  // bound and that byte.
+  const qint64 most = maxBytes + 1;
+  QByteArray bytes(qsizetype(std::min<qint64>(std::max<qint64>(st.st_size, 0) + 1, most)), Qt::Uninitialized);
+  qint64 got = 0;
+  for (;;) {
+    if (got == bytes.size()) {
+      if (got >= most) break;
+      bytes.resize(qsizetype(std::min<qint64>(std::max<qint64>(got * 2, 64 * 1024), most)));
+    }
+    const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Outcome(BoundedReadStatus::kFailed, errno);
+    if (n == 0) break;
+    got += n;
+  }
+  if (got > maxBytes) return Outcome(BoundedReadStatus::kTooLarge);
+  bytes.truncate(qsizetype(got));
+  BoundedRead r;
+  r.status = BoundedReadStatus::kRead;
+  r.bytes = std::move(bytes);
+  return r;
+}
+
+}  // namespace ac

@@ -1,0 +1,37 @@
+#pragma once
+// Reading a file the program keeps in its data folders (settings, the font
+// memory, the XML data files, small notes): only a regular file, and never
+// more than the caller's bound. Whatever else a path may hold (a pipe with
+// no writer, a link to /dev/zero or /dev/urandom, a folder) gives its answer
+// at once: the file is opened without waiting, told by what is open (links
+// resolved) and read no further than one byte past the bound, so that a
+// hostile or broken path can neither stop the program nor take its memory.
+#include <QByteArray>
+#include <QString>
+
+namespace ac {
+
+enum class BoundedReadStatus {
+  kRead,      // bytes holds the whole file
+  kAbsent,    // nothing at the path (or a folder on the way is missing)
+  kNotAFile,  // a pipe, a device, a folder, a socket: not read
+  kTooLarge,  // more than the bound (at the open or while it was read): not kept
+  kFailed,    // the open or a read failed otherwise (error tells why)
+};
+
+struct BoundedRead {
+  BoundedReadStatus status = BoundedReadStatus::kFailed;
+  QByteArray bytes;  // the file's bytes when status is kRead, else empty
+  int error = 0;     // errno of a failed open or read
+  bool Read() const { return status == BoundedReadStatus::kRead; }
+};
+
+// Reads the regular file at path whole when it holds at most maxBytes.
+BoundedRead ReadBoundedFile(const QString& path, qint64 maxBytes);
+
+// Opens the regular file at path for reading as ReadBoundedFile does, for a
+// reader of a part of it: the descriptor (the caller closes it), or -1 with
+// *status (kAbsent, kNotAFile, kFailed) and *error set.
+int OpenRegularFile(const QString& path, BoundedReadStatus* status, int* error);
+
+}  // namespace ac
