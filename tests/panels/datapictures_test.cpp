@@ -13,6 +13,7 @@
 #include "panels/StampCore.h"
 #include "services/image/PictureDecode.h"
 #include "services/image/PngGuard.h"
+#include "tests/support/PipeReleaser.h"
 #include "tests/support/ResidentPeak.h"
 
 #include <gtest/gtest.h>
@@ -20,43 +21,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <atomic>
-#include <chrono>
-#include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
-#include <thread>
-#include <unistd.h>
-
-namespace {
-
-// Opens and closes the write end of the pipe every few seconds until it
-// ends: a reader that waits on the pipe is let go (and then reads its end),
-// so a reader that would wait makes its case fail by its time, not hang.
-class PipeReleaser {
-public:
-  explicit PipeReleaser(QString path) : m_path(std::move(path)), m_thread([this] { run(); }) {}
-  ~PipeReleaser() {
-    m_stop = true;
-    m_thread.join();
-  }
-
-private:
-  void run() {
-    int waited = 0;
-    while (!m_stop) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      if (++waited % 80 != 0) continue;  // every 8 seconds
-      const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_NONBLOCK);
-      if (fd >= 0) ::close(fd);
-    }
-  }
-  QString m_path;
-  std::atomic<bool> m_stop{false};
-  std::thread m_thread;
-};
-
-}  // namespace
 
 TEST(DataPictures, APipeOrADeviceIsRefusedAtOnceByEveryPictureReader) {
   using namespace ac;
@@ -101,7 +67,7 @@ TEST(DataPictures, APipeOrADeviceIsRefusedAtOnceByEveryPictureReader) {
   ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
   const QString zero = dir.filePath(QStringLiteral("zero.png"));
   ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
-  const PipeReleaser releaser(pipe);
+  const ac::test::PipeReleaser releaser(pipe);
   for (const QString& path : {pipe, zero}) {
     for (const Reader& r : readers) {
       SCOPED_TRACE(std::string(r.what) + " from " + QFileInfo(path).fileName().toStdString());
