@@ -3,18 +3,18 @@
 #include "model/page/CartItem.h"
 #include "model/page/ImageObj.h"
 #include "services/core/WorkerPool.h"
+#include "services/image/DecodeLimits.h"
 #include "services/image/ImageFormat.h"
 #include "services/image/JpegHandOver.h"
 
-#include <QFile>
 
 namespace ac {
 
 namespace {
 
 bool LooksLikeJpeg(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) && DetectImageRawFormat(file.read(64)) == ImageFormat::JPEG;
+  // Read as every photo is read: a pipe or a device is no JPEG, at once.
+  return DetectImageRawFormat(ReadPhotoFile(path, 64).value_or(QByteArray())) == ImageFormat::JPEG;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "model/emf/DrawEMF.h"
 #include "platform/Log.h"
+#include "services/image/DecodeLimits.h"
 #include "services/image/PngGuard.h"
 #include "services/net/HttpClient.h"
 
@@ -22,9 +23,8 @@ constexpr int kFetchSeconds = 20;
 constexpr qint64 kMaxPicturePixels = qint64(8000) * 8000;
 
 bool IsMetafile(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return false;
-  const QByteArray head = f.read(44);
+  // Read as every photo is read: a pipe or a device is no metafile, at once.
+  const QByteArray head = ac::ReadPhotoFile(path, 44).value_or(QByteArray());
   // An enhanced metafile starts with its header record (type 1) and " EMF" at 40.
   return head.size() >= 44 && head[0] == 1 && head[1] == 0 && head[2] == 0 && head[3] == 0 && head.mid(40, 4) == " EMF";
 }

@@ -7,6 +7,7 @@
 #include "services/catalog/ClipArtListFiles.h"
 #include "services/core/StringTable.h"
 #include "services/files/FileOps.h"
+#include "services/image/DecodeLimits.h"
 #include "services/image/PngGuard.h"
 #include "services/net/HttpClient.h"
 #include "services/net/UrlEncode.h"
@@ -112,10 +113,12 @@ std::optional<ThumbResult> BuildStampThumb(const ThumbJob& job, QString* error, 
       return fail(QStringLiteral("DownLoadImage Failed: %1").arg(job.url));
     }
   }
-  QFile file(job.path);
-  if (!file.open(QIODevice::ReadOnly)) return fail(QStringLiteral("cannot open %1").arg(job.path));
-  const QByteArray head = file.read(64);
-  file.close();
+  // The head tells a metafile, read as every photo is read: a pipe or a
+  // device in the clip-art folder fails here at once.
+  QString why;
+  const std::optional<QByteArray> read = ac::ReadPhotoFile(job.path, 64, nullptr, &why);
+  if (!read) return fail(QStringLiteral("cannot open %1: %2").arg(job.path, why));
+  const QByteArray& head = *read;
   QImage cell(kStampCell, kStampCell, QImage::Format_ARGB32);
   cell.fill(QColor(0xF2, 0xF2, 0xF2));
   QSize natural;

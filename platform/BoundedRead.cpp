@@ -50,6 +50,21 @@ int OpenRegularFile(const QString& path, BoundedReadStatus* status, int* error) 
   return -1;
 }
 
+bool OpenRegularFile(QFile& file, const QString& path, BoundedReadStatus* status, int* error) {
+  BoundedReadStatus st = BoundedReadStatus::kFailed;
+  int err = 0;
+  const int fd = OpenRegularFile(path, &st, &err);
+  if (fd >= 0 && !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    st = BoundedReadStatus::kFailed;
+  } else if (fd >= 0) {
+    st = BoundedReadStatus::kRead;
+  }
+  if (status) *status = st;
+  if (error) *error = err;
+  return st == BoundedReadStatus::kRead;
+}
+
 BoundedRead ReadBoundedFile(const QString& path, qint64 maxBytes) {
   maxBytes = std::max<qint64>(maxBytes, 0);
   BoundedReadStatus status = BoundedReadStatus::kFailed;

@@ -7,6 +7,7 @@
 // resolved) and read no further than one byte past the bound, so that a
 // hostile or broken path can neither stop the program nor take its memory.
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 namespace ac {
@@ -33,5 +34,9 @@ BoundedRead ReadBoundedFile(const QString& path, qint64 maxBytes);
 // reader of a part of it: the descriptor (the caller closes it), or -1 with
 // *status (kAbsent, kNotAFile, kFailed) and *error set.
 int OpenRegularFile(const QString& path, BoundedReadStatus* status, int* error);
+// The same into file, open for reading on that descriptor (which it closes),
+// for a reader that reads through a QFile; false with file left closed. The
+// file then keeps no name (a QFile opened on a descriptor has none).
+bool OpenRegularFile(QFile& file, const QString& path, BoundedReadStatus* status = nullptr, int* error = nullptr);
 
 }  // namespace ac

@@ -2,6 +2,7 @@
 
 #include "model/emf/DrawEMF.h"
 #include "model/emf/SCEMFRasterizer.h"
+#include "platform/BoundedRead.h"
 #include "services/image/PngGuard.h"
 #include "services/net/TransferLimits.h"
 
@@ -45,8 +46,10 @@ QRect FitPictureRect(const QRect& target, const QSize& picture) {
 }
 
 std::shared_ptr<const ClipPicture> ClipPicture::Load(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return nullptr;
+  // Opened without waiting, a regular file only: a pipe or a device in the
+  // clip-art folder is no picture, at once.
+  QFile file;
+  if (!OpenRegularFile(file, path)) return nullptr;
   auto picture = std::make_shared<ClipPicture>();
   if (looksLikeMetafile(file.peek(44))) {
     if (file.size() > http::MaxBytes(http::FileKind::Picture)) return nullptr;

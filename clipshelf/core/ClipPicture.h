@@ -23,7 +23,8 @@ QRect FitPictureRect(const QRect& target, const QSize& picture);
 class ClipPicture {
 public:
   // The picture of the file, or null when it is neither a readable metafile
-  // nor a readable picture (or exceeds the picture size limits).
+  // nor a readable picture (or exceeds the picture size limits); a pipe or
+  // a device at the path is neither, at once.
   static std::shared_ptr<const ClipPicture> Load(const QString& path);
 
   // The picture's size in pixels (a metafile's frame on its reference device).

@@ -1,13 +1,13 @@
 #include "model/page/MetafileSize.h"
 #include "model/page/PhotoServices.h"
+#include "services/image/DecodeLimits.h"
 
-#include <QFile>
 
 #include <algorithm>
 
 bool IsMetafileFile(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) && !EmfHeaderSize(file.read(64)).isEmpty();
+  // Read as every photo is read: a pipe or a device is no metafile, at once.
+  return !EmfHeaderSize(ac::ReadPhotoFile(path, 64).value_or(QByteArray())).isEmpty();
 }
 
 QSize MetafileOnPageSize(QSize picture, QSize area, bool photo) {

@@ -4,7 +4,8 @@
 #include <QSize>
 #include <QString>
 
-// Whether the file at path begins with an EMF header.
+// Whether the file at path begins with an EMF header (a regular file only:
+// a pipe or a device is not waited on, and is none).
 bool IsMetafileFile(const QString& path);
 
 // The size a metafile of picture's proportions takes on the page for an

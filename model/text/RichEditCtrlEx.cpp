@@ -1,6 +1,7 @@
 #include "model/text/RichEditCtrlEx.h"
 
 #include "model/text/RichTextLayout.h"
+#include "platform/BoundedRead.h"
 #include "platform/CodePage.h"
 #include "platform/Fonts.h"
 #include "platform/Log.h"
@@ -76,8 +77,8 @@ QString CRichEditCtrlEx::GetRTF(int flags) const {
 }
 
 bool CRichEditCtrlEx::LoadRTFFile(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) {
+  QFile f;
+  if (!ac::OpenRegularFile(f, path)) {  // never waits on a pipe, never reads a device
     AC_LOG("cannot open [%s]", path);
     return false;
   }

@@ -45,7 +45,8 @@ public:
   void SetRTF(const QString& rtf);
   // The content (or with SFF_SELECTION the selection) as RTF, or with SF_TEXT as plain text.
   QString GetRTF(int flags = SF_RTF) const;
-  // Replaces the content with a file's RTF; false (logged) when it cannot be read.
+  // Replaces the content with a file's RTF; false (logged) when it cannot be
+  // read or is no regular file (a pipe or a device is refused at once).
   bool LoadRTFFile(const QString& path);
   // Plain text in the default format ("\r\n", "\r" and "\n" end paragraphs).
   void SetWindowText(const QString& text);

@@ -1,6 +1,7 @@
 #include "services/image/DecodeLimits.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/BoundedRead.h"
 #include "platform/System.h"
 #include "services/core/WorkerPool.h"
 
@@ -32,23 +33,20 @@ Budget& budget() {
 }  // namespace
 
 int OpenPhotoFile(const QString& path, qint64* size, QString* error) {
-  // Non-blocking: opening a pipe without a writer must not wait for one.
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    if (error) *error = ErrorText(errno);
-    return -1;
-  }
+  BoundedReadStatus status = BoundedReadStatus::kFailed;
+  int err = 0;
+  const int fd = OpenRegularFile(path, &status, &err);
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    const int err = errno;
-    ::close(fd);
-    if (error)
-      *error = S_ISDIR(st.st_mode) || st.st_mode == 0 ? ErrorText(err ? err : EISDIR)
-                                                       : QStringLiteral("not a regular file");
-    return -1;
+  if (fd >= 0 && ::fstat(fd, &st) == 0) {
+    *size = st.st_size;
+    return fd;
   }
-  *size = st.st_size;
-  return fd;
+  if (fd >= 0) {
+    err = errno;
+    ::close(fd);
+  }
+  if (error) *error = fd < 0 && status == BoundedReadStatus::kNotAFile ? QStringLiteral("not a regular file") : ErrorText(err);
+  return -1;
 }
 
 namespace {

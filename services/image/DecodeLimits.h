@@ -35,9 +35,10 @@ std::optional<QByteArray> ReadPhotoFile(const QString& path, qint64 limit, qint6
 qint64 ReadPhotoFileInto(const QString& path, char* buffer, qint64 capacity, qint64* fileSize = nullptr,
                          QString* error = nullptr);
 // Opens a regular file for reading (links resolved) without waiting for a
-// writer: the descriptor, which the caller closes, and *size the file's
-// size; -1 with the reason for a missing file, a folder, a pipe, a device or
-// a socket.
+// writer, as OpenRegularFile (platform/BoundedRead.h) does: the descriptor,
+// which the caller closes, and *size the file's size; -1 with the reason for
+// a missing file, a folder, a pipe, a device or a socket ("not a regular
+// file" for those four).
 int OpenPhotoFile(const QString& path, qint64* size, QString* error = nullptr);
 // True when the path is a regular file, links resolved (no open, no wait).
 bool IsRegularPhotoFile(const QString& path);

@@ -5,6 +5,7 @@
 #include "services/image/FilePieces.h"
 
 #include <QFileDevice>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QtEndian>
 
@@ -113,8 +114,13 @@ QString PngChunksRefusal(QIODevice* device) {
 
 QString PngFileChunksRefusal(const QString& path) {
   qint64 size = 0;
-  const int fd = OpenPhotoFile(path, &size);
-  if (fd < 0) return {};
+  QString why;
+  const int fd = OpenPhotoFile(path, &size, &why);
+  // A missing file is the reader's to tell (not found); anything else that
+  // cannot be opened as a regular file at once (a pipe, a device, a folder,
+  // a file not to be read) is refused here, before the reader opens it and
+  // waits on a pipe or reads a device on.
+  if (fd < 0) return !QFileInfo::exists(path) ? QString() : QStringLiteral("cannot open the picture: %1").arg(why);
   const PieceBuffer buffer;
   FilePieces file(fd, size, buffer.data());
   const QString refusal = WalkChunkLengths(file, size);

@@ -30,8 +30,12 @@ inline constexpr qint64 kMostPngChunkBytes = 8000000;
 
 // Why a PNG's chunks may not be handed to a reader (for the log), or empty
 // when they may, or when the bytes are no PNG. The device is walked from its
-// start, its position put back; a file by its path is opened without
-// waiting (a pipe or a device is left to the reader, which refuses it).
+// start, its position put back. A file by its path is opened as
+// OpenPhotoFile opens it, without waiting: what is there but is no regular
+// file (a pipe, a device or a link to one, a folder) is refused too, so
+// that Qt's reader, which would wait on a pipe for a writer and read a
+// device on, never opens it; a missing file is left to the reader, which
+// tells it not found.
 QString PngChunksRefusal(QIODevice* device);
 QString PngFileChunksRefusal(const QString& path);
 

@@ -12,13 +12,17 @@
 #include "platform/Prompter.h"
 #include "services/image/JpegCodec.h"
 #include "services/image/JpegHandOver.h"
+#include "tests/support/PipeReleaser.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/SessionSetUp.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -198,3 +202,29 @@ TEST(JpegHandOverTest, TheLoaderClaimsWaitsOrDecodesItself) {
 }
 
 }  // namespace
+
+// A photo of the page whose file became a pipe is no JPEG to decode ahead:
+// the workers neither wait on it for a writer nor keep the page's load
+// waiting.
+TEST_F(PagePrefetchTest, APipeInPlaceOfAPhotoIsPassedOverAtOnce) {
+  const QString path = Photo(QStringLiteral("pipe.jpg"), 1);
+  auto page = m_editor.NewPage();
+  page->m_PageType = PAGETYPE_SPREAD;
+  page->AddObject(Frame(path, RECT{0, 0, 900, 600}));
+  CCartItem* put = m_editor.PutPage(m_editor.Pages().size(), std::move(page));
+  ASSERT_EQ(ac::EditPictureKeys(*put).size(), 1u) << "a photo to decode ahead";
+  ASSERT_TRUE(QFile::remove(path));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+  const ac::test::PipeReleaser releaser(path);
+  QElapsedTimer clock;
+  clock.start();
+  {
+    ac::PagePrefetch prefetch;
+    prefetch.Prefetch(*put);
+    prefetch.WaitIdle();
+  }
+  EXPECT_EQ(ac::JpegHandOver::Instance().Count(), 0);
+  ac::LoadPagePictures(*put, m_editor.Document());
+  EXPECT_TRUE(ac::ShownAsMissing(put->m_ImageObjList.front()->State()));
+  EXPECT_LT(clock.elapsed(), 4000) << "waited on the pipe";
+}
