@@ -26,7 +26,7 @@ BoundedRead Outcome(BoundedReadStatus status, int error = 0) {
 
 }  // namespace
 
-int OpenRegularFile(const QString& path, BoundedReadStatus* status, int* error) {
+int OpenRegularFile(const QString& path, BoundedReadStatus* status, int* error, qint64* size) {
   *error = 0;
   if (path.isEmpty()) {
     *status = BoundedReadStatus::kAbsent;
@@ -43,7 +43,10 @@ int OpenRegularFile(const QString& path, BoundedReadStatus* status, int* error) 
   }
   struct stat st {};
   const bool stated = ::fstat(fd, &st) == 0;
-  if (stated && S_ISREG(st.st_mode)) return fd;
+  if (stated && S_ISREG(st.st_mode)) {
+    if (size) *size = st.st_size;
+    return fd;
+  }
   *error = stated ? 0 : errno;
   *status = stated ? BoundedReadStatus::kNotAFile : BoundedReadStatus::kFailed;
   ::close(fd);
@@ -69,17 +72,16 @@ BoundedRead ReadBoundedFile(const QString& path, qint64 maxBytes) {
   maxBytes = std::max<qint64>(maxBytes, 0);
   BoundedReadStatus status = BoundedReadStatus::kFailed;
   int error = 0;
-  const int fd = OpenRegularFile(path, &status, &error);
+  qint64 size = 0;
+  const int fd = OpenRegularFile(path, &status, &error, &size);
   if (fd < 0) return Outcome(status, error);
   const Closer closer{fd};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return Outcome(BoundedReadStatus::kFailed, errno);
-  if (st.st_size > maxBytes) return Outcome(BoundedReadStatus::kTooLarge);
+  if (size > maxBytes) return Outcome(BoundedReadStatus::kTooLarge);
   // Room for the size the file has now and one byte more, which tells a
   // file that grew while it was read; grown as it is read, never past the
   // bound and that byte.
   const qint64 most = maxBytes + 1;
-  QByteArray bytes(qsizetype(std::min<qint64>(std::max<qint64>(st.st_size, 0) + 1, most)), Qt::Uninitialized);
+  QByteArray bytes(qsizetype(std::min<qint64>(std::max<qint64>(size, 0) + 1, most)), Qt::Uninitialized);
   qint64 got = 0;
   for (;;) {
     if (got == bytes.size()) {

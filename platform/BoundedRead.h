@@ -31,9 +31,10 @@ struct BoundedRead {
 BoundedRead ReadBoundedFile(const QString& path, qint64 maxBytes);
 
 // Opens the regular file at path for reading as ReadBoundedFile does, for a
-// reader of a part of it: the descriptor (the caller closes it), or -1 with
-// *status (kAbsent, kNotAFile, kFailed) and *error set.
-int OpenRegularFile(const QString& path, BoundedReadStatus* status, int* error);
+// reader of a part of it: the descriptor (the caller closes it) and, when
+// asked, the file's size as it was opened; or -1 with *status (kAbsent,
+// kNotAFile, kFailed) and *error set.
+int OpenRegularFile(const QString& path, BoundedReadStatus* status, int* error, qint64* size = nullptr);
 // The same into file, open for reading on that descriptor (which it closes),
 // for a reader that reads through a QFile; false with file left closed. The
 // file then keeps no name (a QFile opened on a descriptor has none).

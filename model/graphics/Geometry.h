@@ -45,8 +45,6 @@ double GetVectorAngle(int x0, int y0, int x1, int y1, int x2, int y2);
 // combined by op. 0 (logged) for an inactive painter or an empty rectangle.
 int SetClip(QPainter* dc, const RECT& rc, float angle, Qt::ClipOperation op);
 
-// Largest rectangle of the picture's proportions inside the rectangle, centred.
-// A zero picture size returns the rectangle unchanged.
 // How far from the page's corner (page pixels) a page object's rectangle is
 // drawn: far beyond any page, and near enough that every drawing, at every
 // zoom, reckons its edges and sides in an int. Only a damaged saved record
@@ -58,6 +56,8 @@ inline bool WithinDrawableReach(const RECT& r) {
   return within(r.left) && within(r.top) && within(r.right) && within(r.bottom);
 }
 
+// Largest rectangle of the picture's proportions inside the rectangle, centred.
+// A zero picture size returns the rectangle unchanged.
 RECT GetFitRect(int left, int top, int right, int bottom, int pictureWidth, int pictureHeight);
 // Smallest rectangle of the picture's proportions that covers the rectangle, centred.
 RECT GetFillRect(int left, int top, int right, int bottom, int pictureWidth, int pictureHeight);

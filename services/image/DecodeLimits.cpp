@@ -35,17 +35,9 @@ Budget& budget() {
 int OpenPhotoFile(const QString& path, qint64* size, QString* error) {
   BoundedReadStatus status = BoundedReadStatus::kFailed;
   int err = 0;
-  const int fd = OpenRegularFile(path, &status, &err);
-  struct stat st {};
-  if (fd >= 0 && ::fstat(fd, &st) == 0) {
-    *size = st.st_size;
-    return fd;
-  }
-  if (fd >= 0) {
-    err = errno;
-    ::close(fd);
-  }
-  if (error) *error = fd < 0 && status == BoundedReadStatus::kNotAFile ? QStringLiteral("not a regular file") : ErrorText(err);
+  const int fd = OpenRegularFile(path, &status, &err, size);
+  if (fd >= 0) return fd;
+  if (error) *error = status == BoundedReadStatus::kNotAFile ? QStringLiteral("not a regular file") : ErrorText(err);
   return -1;
 }
 
