@@ -102,6 +102,17 @@ protected:
     return path.isEmpty() || QDir::cleanPath(path).startsWith(QDir::cleanPath(folder) + '/');
   }
 
+  // The picture as a metafile photo of the work, m.emf: a 600 x 400 frame
+  // stretching it as a PNG.
+  void WriteMetafilePhoto(const QImage& picture) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "PNG"));
+    ASSERT_TRUE(WriteFile(m_folders.Images() + "/m.emf",
+                          ac::test::EmfBuilder(600, 400).stretchPictureFile(0, 0, 600, 400, 1200, 800, 5, png).done()));
+  }
+
   // The album file at path opened by the program's road, for a book of the
   // test's parameters (m_param as it is at the open).
   int Open(const QString& path) {
@@ -511,12 +522,7 @@ TEST_F(AlbumLoad, DamagedPictureRectanglesAreLaidInTheirFrames) {
   picture.fill(Qt::blue);
   ASSERT_TRUE(picture.save(m_folders.Images() + "/a.jpg"));
   ASSERT_TRUE(picture.scaled(120, 80).save(m_folders.Images() + "/small.jpg"));
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  ASSERT_TRUE(picture.save(&buffer, "PNG"));
-  ASSERT_TRUE(WriteFile(m_folders.Images() + "/m.emf",
-                        ac::test::EmfBuilder(600, 400).stretchPictureFile(0, 0, 600, 400, 1200, 800, 5, png).done()));
+  ASSERT_NO_FATAL_FAILURE(WriteMetafilePhoto(picture));
   const RECT frame{500, 500, 1100, 1100};
   const RECT covering{350, 500, 1250, 1100};
   struct Case {
@@ -572,12 +578,7 @@ TEST_F(AlbumLoad, FramesNoPageHoldsAreLaidWhereNewObjectsGo) {
   QImage picture(1200, 800, QImage::Format_RGB32);
   picture.fill(Qt::blue);
   ASSERT_TRUE(picture.save(m_folders.Images() + "/a.jpg"));
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  ASSERT_TRUE(picture.save(&buffer, "PNG"));
-  ASSERT_TRUE(WriteFile(m_folders.Images() + "/m.emf",
-                        ac::test::EmfBuilder(600, 400).stretchPictureFile(0, 0, 600, 400, 1200, 800, 5, png).done()));
+  ASSERT_NO_FATAL_FAILURE(WriteMetafilePhoto(picture));
   QDir().mkpath(m_folders.clipArts);
   ASSERT_TRUE(picture.scaled(200, 100).save(m_folders.clipArts + "/c.png"));
   struct Damage {
