@@ -8,6 +8,7 @@
 #include "services/core/StringTable.h"
 #include "ui/skin/SkinButton.h"
 
+#include <QBuffer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMovie>
@@ -40,9 +41,15 @@ CCompositionPreview::CCompositionPreview(QWidget* parent) : QWidget(parent) {
 
 CCompositionPreview::~CCompositionPreview() = default;
 
-void CCompositionPreview::SetLoadingMovie(const QString& path) {
+void CCompositionPreview::SetLoadingMovie(const QByteArray& gif) {
   delete m_pLoading;
-  m_pLoading = new QMovie(path, QByteArray(), this);
+  m_pLoading = nullptr;
+  if (gif.isEmpty()) return;
+  auto* bytes = new QBuffer;
+  bytes->setData(gif);
+  bytes->open(QIODevice::ReadOnly);
+  m_pLoading = new QMovie(bytes, QByteArray(), this);
+  bytes->setParent(m_pLoading);  // goes with the movie
   if (!m_pLoading->isValid()) {
     delete m_pLoading;
     m_pLoading = nullptr;
@@ -207,7 +214,7 @@ CCompositionDlg::CCompositionDlg(CompositionJob job, QWidget* parent) : QDialog(
   resize(800, 600);
   auto* layout = new QVBoxLayout(this);
   m_pPreview = new CCompositionPreview(this);
-  m_pPreview->SetLoadingMovie(ac::art::FilePath(QStringLiteral("LOADING")));
+  m_pPreview->SetLoadingMovie(ac::art::FileBytes(QStringLiteral("LOADING")));
   const OrderPlanInput& plan = m_job.plan;
   const int spine = plan.coverType == kNoCover || plan.units.empty() ? 0 : plan.units.front().spineWidth;
   m_pPreview->SetBook(spine, plan.cover.width(), plan.repeatOrder);

@@ -34,8 +34,9 @@ class CCompositionPreview : public QWidget {
 public:
   explicit CCompositionPreview(QWidget* parent = nullptr);
   ~CCompositionPreview() override;
-  // The loading picture (an animated GIF), played over the notice.
-  void SetLoadingMovie(const QString& path);
+  // The loading picture (an animated GIF's bytes, as art::FileBytes reads
+  // them: never by a name, which a pipe could hold), played over the notice.
+  void SetLoadingMovie(const QByteArray& gif);
   // The cover's spine and the cover's width without it, in print pixels
   // (no spine: 0); a repeat order shows each picture alone.
   void SetBook(int spineWidth, int coverWidth, bool repeatOrder);

@@ -288,6 +288,13 @@ int LoadLocalWorkData(const QString& file, const OpenWorkHooks& hooks, QString* 
     if (!noRoom.isEmpty()) ShowMessage(noRoom);
     return space != DISK_SPACE_IS_NOT_ENOUGH;
   };
+  if (archive && info.isFile() && uint64_t(info.size()) > TarMemoryMapped::kMaxArchiveSize) {
+    // larger than any saved work: damaged, told once (the archive reader
+    // refuses it unread as well)
+    AC_LOG("archive of %I64d bytes is no saved work : %s", info.size(), source);
+    ShowMessage(LoadFormatString(156));
+    return 0;
+  }
   if (archive && info.isFile() && info.size() >= kShortestArchive) {
     if (!roomFor(source)) return 0;
     AC_LOG("UnTar[%s]", source);

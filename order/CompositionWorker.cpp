@@ -7,9 +7,11 @@
 #include "model/render/PageDraw.h"
 #include "order/Registration.h"
 #include "platform/AtomicFile.h"
+#include "platform/BoundedRead.h"
 #include "platform/Format.h"
 #include "platform/Log.h"
 #include "platform/System.h"
+#include "services/image/DecodeLimits.h"
 #include "services/image/JpegCheck.h"
 #include "services/image/JpegCodec.h"
 #include "services/core/WorkerPool.h"
@@ -517,12 +519,12 @@ QImage DrawIndexSheet(const CompositionJob& job, const QStringList& pageFiles, c
     const size_t page = size_t(layout->drawn[i]);
     QImage small = thumbnails && page < thumbnails->size() ? (*thumbnails)[page] : QImage();
     if (small.size() != thumb) {
-      QFile file(files[page]);
-      if (!file.open(QIODevice::ReadOnly)) {
-        if (error) *error = FormatPrintf(QStringLiteral("LoadBitmap Failed\n%s"), file.fileName());
+      const BoundedRead file = ReadBoundedFile(files[page], kMaxPhotoFileBytes);
+      if (!file.Read()) {
+        if (error) *error = FormatPrintf(QStringLiteral("LoadBitmap Failed\n%s"), files[page]);
         return {};
       }
-      const QImage decoded = DecodeJpeg(file.readAll(), thumb, nullptr, error);
+      const QImage decoded = DecodeJpeg(file.bytes, thumb, nullptr, error);
       if (decoded.isNull()) return {};
       small = IndexThumbnail(decoded, thumb);
       if (small.isNull()) {
@@ -889,8 +891,8 @@ bool CompositionWorker::ComposePages(CompositionResult& r, CanvasPool& pool, int
     QImage reduced;
     if (!checkWritten(dir.filePath(page.name), &out.error, &reduced, slide.size.width())) return out;
     if (reduced.isNull()) {  // a picture the check does not keep: decoded once more
-      QFile file(dir.filePath(page.name));
-      if (file.open(QIODevice::ReadOnly)) reduced = DecodeJpeg(file.readAll(), slide.size);
+      const BoundedRead file = ReadBoundedFile(dir.filePath(page.name), kMaxPhotoFileBytes);
+      if (file.Read()) reduced = DecodeJpeg(file.bytes, slide.size);
     }
     if (!thumb.isEmpty()) m_thumbnails[size_t(u)] = IndexThumbnail(reduced, thumb);
     const QImage slideImage = reduced.isNull() ? QImage() : scaledTo(reduced, slide.size);

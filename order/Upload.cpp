@@ -1,9 +1,11 @@
 #include "order/Upload.h"
 #include "platform/SafePath.h"
 
+#include "platform/BoundedRead.h"
 #include "platform/Constants.h"
 #include "platform/Format.h"
 #include "platform/Log.h"
+#include "platform/System.h"
 #include "services/net/Connectivity.h"
 #include "services/net/HttpTransfer.h"
 #include "services/net/MultipartPost.h"
@@ -108,9 +110,15 @@ UploadResult UpLoadImage(const UploadTarget& target, const UploadFileInfo& info,
   long lastStatus = 0;
   for (int attempt = 1; attempt <= 2; ++attempt) {
     result.attempts = attempt;
-    QFile file(info.localPath);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-      return fail(kUploadLocalOpen, FormatPrintf(QStringLiteral("%s: %s"), info.localPath, file.errorString()));
+    // a regular file only, opened without waiting: a pipe or a device in the
+    // order's folder is refused, not sent on for ever
+    QFile file;
+    BoundedReadStatus opened = BoundedReadStatus::kFailed;
+    int openError = 0;
+    if (!OpenRegularFile(file, info.localPath, &opened, &openError))
+      return fail(kUploadLocalOpen, FormatPrintf(QStringLiteral("%s: %s"), info.localPath,
+                                                 opened == BoundedReadStatus::kNotAFile ? QStringLiteral("not a regular file")
+                                                                                        : ErrorText(openError)));
     const uint64_t size = uint64_t(file.size());
     const QByteArray header = BuildPostHeader(remote, target.uniqueId, target.memberId, target.newSessionId, size, image);
     const QByteArray footer = PostFooter();

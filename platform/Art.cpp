@@ -1,11 +1,13 @@
 #include "platform/Art.h"
 
 #include "platform/ArtList.h"
+#include "platform/BoundedRead.h"
 #include "platform/Log.h"
 #include "resources/GeneratedArt.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QPainter>
 #include <map>
@@ -15,6 +17,9 @@ namespace ac::art {
 namespace {
 
 const char* const kExtensions[] = {".png", ".gif", ".bmp"};
+// The largest picture file read from the user's folder (the program's own
+// pictures are a few kilobytes).
+constexpr qint64 kMaxUserArtBytes = 16LL * 1024 * 1024;
 
 std::mutex g_folderMutex;
 QString g_userFolder;
@@ -25,11 +30,12 @@ QString filePath(const QString& key) {
     std::lock_guard lock(g_folderMutex);
     user = g_userFolder;
   }
-  // Pictures brought by the resource update come first.
+  // Pictures brought by the resource update come first: regular files only
+  // (what else stands there, a pipe or a device, is passed over).
   if (!user.isEmpty() && !key.contains(u'/') && !key.contains(u'\\') && !key.startsWith(u'.')) {
     for (const char* ext : kExtensions) {
       const QString p = user + u'/' + key + QLatin1String(ext);
-      if (QFile::exists(p)) return p;
+      if (QFileInfo(p).isFile()) return p;
     }
   }
   for (const char* ext : kExtensions) {
@@ -79,6 +85,26 @@ const Entry* Find(const QString& key) {
 
 QString FilePath(const QString& key) { return filePath(key); }
 
+QByteArray FileBytes(const QString& key) {
+  const QString path = filePath(key);
+  if (path.isEmpty()) return {};
+  if (path.startsWith(u':')) {
+    // compiled into the program
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+  BoundedRead read = ReadBoundedFile(path, kMaxUserArtBytes);
+  if (read.Read()) return std::move(read.bytes);
+  // a picture of the user's folder that became a pipe, a device or too large
+  // since it was looked up: the compiled-in one stands in
+  AC_LOG("picture not read (%d, %d) : %s", int(read.status), read.error, path);
+  for (const char* ext : kExtensions) {
+    QFile file(QStringLiteral(":/art/") + key + QLatin1String(ext));
+    if (file.open(QIODevice::ReadOnly)) return file.readAll();
+  }
+  return {};
+}
+
 bool HasFile(const QString& key) { return !filePath(key).isEmpty(); }
 
 void SetUserArtFolder(const QString& folder) {
@@ -126,8 +152,8 @@ QImage Image(const QString& name) {
     if (it != g_cache.end()) return it->second;
   }
   QImage img;
-  const QString path = filePath(name);
-  if (!path.isEmpty()) img = QImage(path).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  if (const QByteArray bytes = FileBytes(name); !bytes.isEmpty())
+    img = QImage::fromData(bytes).convertToFormat(QImage::Format_ARGB32_Premultiplied);
   if (img.isNull()) {
     // drawn at build time by the art generator from the art lists
     ac::InitGeneratedArt();

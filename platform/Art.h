@@ -9,6 +9,7 @@
 // drawn here at that size, so drawing code works the same before and
 // after the real artwork arrives.
 // Safe from any thread: pictures are QImage (ARGB32 premultiplied), cached.
+#include <QByteArray>
 #include <QColor>
 #include <QImage>
 #include <QSize>
@@ -38,8 +39,14 @@ QImage Placeholder(const Entry& entry);
 // True when the picture comes from a real file rather than the generator.
 bool HasFile(const QString& key);
 // The real file of a picture (the user folder's first, then the compiled-in
-// one), or empty; for pictures read by other readers (an animation).
+// one), or empty. Only a regular file of the user folder is named.
 QString FilePath(const QString& key);
+// The bytes of that file, for pictures read by other readers (an
+// animation): a file of the user folder is read as ReadBoundedFile reads
+// (platform/BoundedRead.h: no wait on a pipe, no device read, at most
+// 16 MiB); one refused gives the compiled-in picture's bytes. Empty when
+// there is none. Never read a picture of the user folder by its name.
+QByteArray FileBytes(const QString& key);
 
 // A per-user folder whose pictures (<key>.png, .gif or .bmp) are used before
 // the compiled-in ones: the resource update installs newer pictures there.

@@ -68,6 +68,23 @@ bool OpenRegularFile(QFile& file, const QString& path, BoundedReadStatus* status
   return st == BoundedReadStatus::kRead;
 }
 
+std::FILE* OpenRegularStream(const QString& path, BoundedReadStatus* status, int* error, qint64* size) {
+  BoundedReadStatus st = BoundedReadStatus::kFailed;
+  int err = 0;
+  const int fd = OpenRegularFile(path, &st, &err, size);
+  std::FILE* stream = fd >= 0 ? ::fdopen(fd, "rb") : nullptr;
+  if (fd >= 0 && !stream) {
+    err = errno;
+    ::close(fd);
+    st = BoundedReadStatus::kFailed;
+  } else if (stream) {
+    st = BoundedReadStatus::kRead;
+  }
+  if (status) *status = st;
+  if (error) *error = err;
+  return stream;
+}
+
 BoundedRead ReadBoundedFile(const QString& path, qint64 maxBytes) {
   maxBytes = std::max<qint64>(maxBytes, 0);
   BoundedReadStatus status = BoundedReadStatus::kFailed;

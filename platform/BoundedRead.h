@@ -6,9 +6,14 @@
 // at once: the file is opened without waiting, told by what is open (links
 // resolved) and read no further than one byte past the bound, so that a
 // hostile or broken path can neither stop the program nor take its memory.
+// Every reader of the data folders' files and of the customer's goes
+// through these calls (the list: docs/ARCHITECTURE.md, House rules); the
+// library stands alone (Qt Core only) so that the retoucher can link it.
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+
+#include <cstdio>
 
 namespace ac {
 
@@ -39,5 +44,10 @@ int OpenRegularFile(const QString& path, BoundedReadStatus* status, int* error, 
 // for a reader that reads through a QFile; false with file left closed. The
 // file then keeps no name (a QFile opened on a descriptor has none).
 bool OpenRegularFile(QFile& file, const QString& path, BoundedReadStatus* status = nullptr, int* error = nullptr);
+// The same as a C stream ("rb"), for a reader of the C library's kind
+// (libjpeg): the caller closes it with fclose; null with *status and
+// *error set when asked.
+std::FILE* OpenRegularStream(const QString& path, BoundedReadStatus* status = nullptr, int* error = nullptr,
+                             qint64* size = nullptr);
 
 }  // namespace ac

@@ -1,6 +1,7 @@
 #include "retoucher/RetouchPhoto.h"
 
 #include "retoucher/RetouchRules.h"
+#include "platform/BoundedRead.h"
 
 #include <QFile>
 #include <QTransform>
@@ -261,8 +262,8 @@ QImage RotateFlipped(const QImage& image, int type) {
 }
 
 QString GetExifDateText(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
+  QFile file;
+  if (!OpenRegularFile(file, path)) return {};
   // The EXIF block sits in the first segments; 256 KiB hold it with room.
   const QByteArray head = file.read(256 * 1024);
   return FormatExifDate(ExifItems::FromJpeg(head).ShootingDate());
@@ -389,12 +390,19 @@ bool FileExists(const QString& path) {
 // ---- the photo -----------------------------------------------------------
 
 bool CRetouchPhoto::Load(const QString& path, QString* error) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    if (error) *error = file.errorString();
+  const BoundedRead read = ReadBoundedFile(path, kMaxRetouchFileBytes);
+  if (!read.Read()) {
+    if (error) {
+      switch (read.status) {
+        case BoundedReadStatus::kNotAFile: *error = QStringLiteral("not a regular file"); break;
+        case BoundedReadStatus::kTooLarge: *error = QStringLiteral("file larger than %1 bytes").arg(kMaxRetouchFileBytes); break;
+        default: *error = QString::fromLocal8Bit(std::strerror(read.error)); break;
+      }
+    }
+    errno = read.error;
     return false;
   }
-  return LoadBytes(file.readAll(), error);
+  return LoadBytes(read.bytes, error);
 }
 
 bool CRetouchPhoto::LoadBytes(const QByteArray& jpeg, QString* error) {

@@ -50,7 +50,12 @@ QImage DecodeJpegFile(const QByteArray& data, QString* error = nullptr);
 QByteArray EncodeJpegFile(const QImage& image, int quality, const QByteArray& app1 = {}, QString* error = nullptr);
 // Turns a picture by an EXIF orientation: 3, 6 and 8 are turned, other values kept.
 QImage ApplyOrientation(const QImage& image, int orientation);
-// The photo's shooting date as "%04d.%02d.%02d %02d:%02d:%02d", empty without a valid one.
+// The largest photo file the retoucher reads, as the program's own photo
+// reader: a larger file is refused before any byte of it is read.
+inline constexpr qint64 kMaxRetouchFileBytes = 256LL * 1024 * 1024;
+// The photo's shooting date as "%04d.%02d.%02d %02d:%02d:%02d", empty without
+// a valid one (or when the path holds no regular file: a pipe or a device is
+// not waited on, not read).
 QString GetExifDateText(const QString& path);
 
 // Writes data to path: into a file without a name on the photo's file
@@ -72,6 +77,10 @@ bool FileExists(const QString& path);
 // items) and the working picture the tools change.
 class CRetouchPhoto {
 public:
+  // Reads the photo through the program's bounded reader (platform/
+  // BoundedRead.h): a regular file of at most kMaxRetouchFileBytes, opened
+  // without waiting; a pipe, a device, a folder or a larger file fails at
+  // once with the reason in error.
   bool Load(const QString& path, QString* error = nullptr);
   bool LoadBytes(const QByteArray& jpeg, QString* error = nullptr);
   bool IsLoaded() const { return !m_base.isNull(); }

@@ -1,6 +1,7 @@
 #include "model/graphics/DrawUtil.h"
 
 #include "model/graphics/Geometry.h"
+#include "platform/BoundedRead.h"
 #include "platform/Log.h"
 #include "services/image/PngGuard.h"
 
@@ -182,7 +183,7 @@ bool IsRGB(const QString& path) {
   const bool jpeg = reader.format() == "jpeg";
   JpegColourInfo info;
   if (jpeg) {
-    if (std::FILE* f = std::fopen(QFile::encodeName(path).constData(), "rb")) {
+    if (std::FILE* f = ac::OpenRegularStream(path)) {  // (what the reader saw may have changed)
       info = ReadJpegColourInfo(f);
       std::fclose(f);
     }

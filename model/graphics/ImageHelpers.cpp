@@ -3,7 +3,9 @@
 #include "model/graphics/BitmapResource.h"
 #include "model/graphics/Geometry.h"
 #include "platform/Art.h"
+#include "platform/BoundedRead.h"
 #include "platform/Log.h"
+#include "services/image/DecodeLimits.h"
 #include "services/image/Picture.h"
 
 #include <QFile>
@@ -445,13 +447,14 @@ QSize ThumbnailSize(QSize picture) {
 }
 
 int CreateThumbImage(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    AC_LOG("status : %d / GetLastError : %d", int(ac::kStatusFileNotFound), int(file.error()));
+  // a regular file of a photo's size only: a pipe is not waited on, a
+  // device or a larger file not read
+  const ac::BoundedRead read = ac::ReadBoundedFile(path, ac::kMaxPhotoFileBytes);
+  if (!read.Read()) {
+    AC_LOG("status : %d / GetLastError : %d", int(ac::kStatusFileNotFound), read.error);
     return 0;
   }
-  const QByteArray bytes = file.readAll();
-  file.close();
+  const QByteArray& bytes = read.bytes;
   const ac::CPicture header = ac::CPicture::FromData(bytes, false, QSize(), false);
   if (!header.IsOk()) {
     AC_LOG("status : %d / GetLastError : %d", header.Status(), 0);

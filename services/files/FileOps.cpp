@@ -3,6 +3,7 @@
 #include "services/core/StringTable.h"
 #include "services/core/OsHelpers.h"
 #include "platform/AtomicFile.h"
+#include "platform/BoundedRead.h"
 #include "platform/Log.h"
 #include "platform/SafePath.h"
 
@@ -145,10 +146,15 @@ QString kindTitle(int kind) {
 bool copyFile(const fs::path& from, const fs::path& to, std::error_code& ec) {
   fs::create_directories(to.parent_path(), ec);
   if (ec) return false;
-  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  // a regular file only, opened without waiting: a pipe is not waited on,
+  // a device not copied on (nor copied as an empty file)
+  ac::BoundedReadStatus opened = ac::BoundedReadStatus::kFailed;
+  int err = 0;
+  const int in = ac::OpenRegularFile(fromPath(from), &opened, &err);
   struct stat st {};
   if (in < 0 || ::fstat(in, &st) != 0) {
-    ec = std::error_code(errno, std::generic_category());
+    ec = std::error_code(in >= 0 ? errno : opened == ac::BoundedReadStatus::kNotAFile ? EINVAL : err,
+                         std::generic_category());
     if (in >= 0) ::close(in);
     return false;
   }

@@ -6,6 +6,7 @@
 #include "services/core/OsHelpers.h"
 #include "services/core/StringTable.h"
 #include "platform/AtomicFile.h"
+#include "platform/BoundedRead.h"
 #include "platform/Log.h"
 #include "platform/SafePath.h"
 
@@ -111,15 +112,43 @@ bool readFully(int fd, void* buffer, size_t size, uint64_t offset) {
   return true;
 }
 
+// Whether every byte from `from` to `end` is zero. Holes of a sparse file
+// are zeros without being read: only the data between them is.
 bool restIsZero(int fd, uint64_t from, uint64_t end) {
   char buffer[65536];
   while (from < end) {
-    const size_t n = size_t(std::min<uint64_t>(sizeof buffer, end - from));
-    if (!readFully(fd, buffer, n, from)) return false;
-    if (!std::all_of(buffer, buffer + n, [](char c) { return c == 0; })) return false;
-    from += n;
+    uint64_t stop = end;
+    const off_t data = ::lseek(fd, off_t(from), SEEK_DATA);
+    if (data < 0 && errno == ENXIO) return true;  // nothing but a hole to the end
+    if (data >= 0) {
+      from = uint64_t(data);
+      if (from >= end) return true;
+      const off_t hole = ::lseek(fd, data, SEEK_HOLE);
+      if (hole > data) stop = std::min(end, uint64_t(hole));
+    }
+    // (a file system that cannot tell its holes is read through)
+    while (from < stop) {
+      const size_t n = size_t(std::min<uint64_t>(sizeof buffer, stop - from));
+      if (!readFully(fd, buffer, n, from)) return false;
+      if (!std::all_of(buffer, buffer + n, [](char c) { return c == 0; })) return false;
+      from += n;
+    }
   }
   return true;
+}
+
+// Opens a regular file without waiting (OpenRegularFile): the descriptor
+// and its size as opened, or -1 with the log's "Error Line" of `line`.
+int openRegular(const QString& path, int line, uint64_t* size) {
+  ac::BoundedReadStatus status = ac::BoundedReadStatus::kFailed;
+  int err = 0;
+  qint64 opened = 0;
+  const int fd = ac::OpenRegularFile(path, &status, &err, &opened);
+  if (fd < 0)
+    AC_LOG("Error Line : %d\n%s\nFileName : %s", line,
+           status == ac::BoundedReadStatus::kNotAFile ? QStringLiteral("not a regular file") : FormatWin32Error(err), path);
+  *size = uint64_t(opened);
+  return fd;
 }
 
 // What could not be extracted, in our words, for the caller to tell (empty:
@@ -366,14 +395,10 @@ bool TarMemoryMapped::setVectorDataFromFile(const QString& file, const QString& 
     AC_LOG("Not used(%s)", file);
     return true;
   }
-  const int fd = ::open(native(file).constData(), O_RDONLY | O_CLOEXEC);
-  struct stat st {};
-  if (fd < 0 || ::fstat(fd, &st) != 0) {
-    AC_LOG("Error Line : %d\n%s\nFileName : %s", 5, FormatWin32Error(errno), file);
-    if (fd >= 0) ::close(fd);
-    return false;
-  }
-  const uint64_t size = uint64_t(st.st_size);
+  // A pipe or a device in the folder is not waited on, not read: the save fails.
+  uint64_t size = 0;
+  const int fd = openRegular(file, 5, &size);
+  if (fd < 0) return false;
   const QString name = QFileInfo(file).fileName();
   AC_LOG("%s (%I64d Bytes)", name, size);
   bool ok = false;
@@ -495,23 +520,29 @@ bool TarMemoryMapped::UnTar(const QString& archive, ac::IProgress* progress, boo
       return false;
     }
   }
-  const int fd = ::open(native(archive).constData(), O_RDONLY | O_CLOEXEC);
-  struct stat st {};
-  if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    AC_LOG("Error Line : %d\n%s\nFileName : %s", 21, FormatWin32Error(errno), archive);
-    if (fd >= 0) ::close(fd);
+  // A regular file only, opened without waiting (a pipe, a device: refused
+  // at once), and no larger than a saved work can be, told from the size
+  // the open saw before anything of it is read.
+  uint64_t archiveSize = 0;
+  const int fd = openRegular(archive, 21, &archiveSize);
+  if (fd < 0) return false;
+  if (archiveSize > kMaxArchiveSize) {
+    AC_LOG("Error Line : %d\narchive of %I64u bytes, larger than a saved work\nFileName : %s", 28, archiveSize, archive);
+    ::close(fd);
     return false;
   }
-  const uint64_t archiveSize = uint64_t(st.st_size);
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   const bool picturesOnly = mode & PicturesOnly;
 
+  // Where the entries end: the archive's end, or the start of a zero tail
+  // that the first pass found (the second does not read the tail again).
+  uint64_t entriesEnd = archiveSize;
   // One pass over the headers; with `root` set the entries are written below
   // that folder (each folder on the way opened without following links).
   auto pass = [&](const QString& root) -> bool {
     unsigned char h[kHeaderSize];
     uint64_t p = 0;
-    while (p < archiveSize) {
+    while (p < entriesEnd) {
       const size_t got = size_t(std::min<uint64_t>(kHeaderSize, archiveSize - p));
       if (!readFully(fd, h, got, p)) {
         AC_LOG("FindNextHeader Failed");
@@ -519,7 +550,15 @@ bool TarMemoryMapped::UnTar(const QString& archive, ac::IProgress* progress, boo
       }
       // Zero bytes after the last entry (a tail the writer reserved but did
       // not fill) end the archive; anything else short of a header is a cut.
-      if (std::all_of(h, h + got, [](unsigned char c) { return c == 0; }) && restIsZero(fd, p + got, archiveSize)) break;
+      if (std::all_of(h, h + got, [](unsigned char c) { return c == 0; }) && restIsZero(fd, p + got, archiveSize)) {
+        if (p == 0) {
+          // zeros where the first header belongs: nothing was ever written
+          AC_LOG("Error Line : %d\nno entry (%I64u bytes of zeros)\nFileName : %s", 29, archiveSize, archive);
+          return false;
+        }
+        entriesEnd = p;
+        break;
+      }
       if (got < size_t(kHeaderSize)) {
         AC_LOG("Error Line : %d\ntruncated header (uSeek : %I64u / %I64u)", 26, p, archiveSize);
         return false;

@@ -17,6 +17,9 @@
 //
 // Writing goes to "<archive>.tmp", is verified by reading it back, flushed
 // and renamed over the archive: a failed write keeps the previous archive.
+// Files are opened as regular files only, without waiting
+// (OpenRegularFile, platform/BoundedRead.h): a pipe or a device in the
+// folder fails the write, one named as the archive fails the read at once.
 // Reading joins every entry name to the target folder through safeChildPath
 // and writes into a new folder beside the target, which replaces the target
 // (keeping its other files) only when every entry was written; no link below
@@ -38,6 +41,10 @@ public:
   // cache between the read from a file and the write to the archive.
   static constexpr size_t kWriteBuffer = kChunkSize;
   static constexpr int kHeaderSize = 512;
+  // The largest archive read: a work folder of under 4 GiB (the save refuses
+  // more) with room for its entries' headers. A larger file, or one that is
+  // no regular file, is refused at the open, before any of it is read.
+  static constexpr uint64_t kMaxArchiveSize = (uint64_t(1) << 32) + (uint64_t(512) << 20);
   static constexpr int kMaxPathUnits = 100;
   enum Mode : unsigned { PicturesOnly = 1, BesideArchive = 2 };
 

@@ -2,6 +2,8 @@
 
 #include "services/image/Picture.h"
 
+#include "platform/BoundedRead.h"
+
 #include <QFile>
 
 #include <cstdint>
@@ -150,9 +152,9 @@ std::map<int, QByteArray> ReadExifDates(const QByteArray& jpegHead) {
 }
 
 std::map<int, QByteArray> ReadExifDatesFromFile(const QString& path) {
-  QFile file(path);
+  QFile file;
   char c = 0;
-  if (!file.open(QIODevice::ReadOnly) || !file.getChar(&c) || quint8(c) != 0xFF || !file.getChar(&c) ||
+  if (!ac::OpenRegularFile(file, path) || !file.getChar(&c) || quint8(c) != 0xFF || !file.getChar(&c) ||
       quint8(c) != 0xD8)
     return {};
   for (;;) {

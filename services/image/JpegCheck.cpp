@@ -5,6 +5,7 @@
 #include "services/image/JpegCodec.h"
 #include "services/image/ImageFormat.h"
 #include "services/image/PictureDecode.h"
+#include "platform/BoundedRead.h"
 #include "platform/CodePage.h"
 #include "platform/Format.h"
 #include "platform/Log.h"
@@ -281,7 +282,8 @@ int CheckJpeg(const QString& path, QString* report, int size, QImage* reduced, i
     return 0;
   }
   const QString name = QFileInfo(path).fileName();
-  FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
+  // a regular file only, never waited on (a pipe), never a device read on
+  FILE* file = ac::OpenRegularStream(path);
   if (!file) {
     finish(ac::FormatPrintf(QStringLiteral("jpeginfo: can't open '%s'"), name));
     return 0;

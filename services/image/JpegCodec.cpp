@@ -4,6 +4,7 @@
 #include "services/image/FilePieces.h"
 #include "services/image/ImageFormat.h"
 #include "services/core/WorkerPool.h"
+#include "platform/BoundedRead.h"
 #include "platform/System.h"
 
 #include <QFile>
@@ -308,7 +309,8 @@ bool ReadJpegHeader(const QByteArray& data, JpegHeader* header, QString* error) 
 }
 
 bool ReadJpegHeaderFromFile(const QString& path, JpegHeader* header, QString* error) {
-  FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
+  // a regular file only, never waited on (a pipe), never a device read on
+  FILE* file = OpenRegularStream(path);
   if (!file) {
     if (error) *error = QStringLiteral("cannot open %1").arg(path);
     return false;

@@ -1,6 +1,8 @@
 #include "services/image/PictureDecode.h"
 
+#include "platform/BoundedRead.h"
 #include "platform/Log.h"
+#include "platform/System.h"
 #include "services/image/DecodeLimits.h"
 #include "services/image/FilePieces.h"
 #include "services/image/ImageFormat.h"
@@ -313,8 +315,13 @@ DecodedPicture DecodePictureFile(const QString& path, const std::function<QSize(
     QImage image = DecodeJpegFromFile(path, need, &full, &status, &error, &cut);
     return fromJpeg(std::move(image), full, status, error, cut, want);
   }
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return failed(std::move(out), kStatusGenericError, file.errorString());
+  // opened again as the head was: a regular file, never waited on
+  QFile file;
+  BoundedReadStatus opened = BoundedReadStatus::kFailed;
+  int err = 0;
+  if (!OpenRegularFile(file, path, &opened, &err))
+    return failed(std::move(out), kStatusGenericError,
+                  opened == BoundedReadStatus::kNotAFile ? QStringLiteral("not a regular file") : ErrorText(err));
   return readOther(&file, want, kStatusUnknownImageFormat, needFor);
 }
 

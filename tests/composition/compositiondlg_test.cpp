@@ -153,7 +153,7 @@ TEST(LoadingPicture, PlaysUntilAPageShows) {
 
   CCompositionPreview pane;
   pane.resize(320, 200);
-  pane.SetLoadingMovie(ac::art::FilePath(QStringLiteral("LOADING")));
+  pane.SetLoadingMovie(ac::art::FileBytes(QStringLiteral("LOADING")));
   ASSERT_TRUE(pane.LoadingMovie());
   EXPECT_EQ(pane.LoadingMovie()->state(), QMovie::Paused);  // frozen until painted
   pane.show();

@@ -5,11 +5,15 @@
 #include "editor/OpenWork.h"
 #include "tests/editor/WorkFixture.h"
 #include "tests/support/ArchiveEntries.h"
+#include "tests/support/PipeReleaser.h"
+#include "tests/support/RefusedAtOnce.h"
 
 #include "platform/AtomicFile.h"
 #include "services/core/Settings.h"
 #include "services/core/StringTable.h"
 #include "services/net/ServiceAddress.h"
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -206,6 +210,33 @@ TEST_F(OpenWork, ShortArchivesAndOlderSavedWork) {
   ASSERT_TRUE(WriteFile(m_dest.File("NoParam/albumcraft.xml"), "<TemplateData/>"));
   EXPECT_EQ(Open(m_dest.File("NoParam.lumoalbum"), Hooks()), 0);
   EXPECT_EQ(m_prompter.Messages().back().text, LoadFormatString(157));
+}
+
+// A pipe, a link to a device or a sparse file of gigabytes named as saved
+// work opens nothing, at once: the work is damaged, said once, and the work
+// folder stays as it was.
+TEST_F(OpenWork, APipeADeviceOrAHugeFileIsDamagedWorkAtOnce) {
+  const ac::test::ScopedLargeDisk room;  // the room the open checks first is there
+  ASSERT_EQ(ac::SaveTempData(m_editor, m_work, "x"), 1);
+  const auto before = Tree(m_work);
+  const QString pipe = m_dest.File("Pipe.wqk");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  const ac::test::PipeReleaser releaser(pipe);
+  ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), m_dest.File("Zero.wqk")));
+  for (const auto& [name, size] : {std::pair{"Two.wqk", 2LL << 30}, std::pair{"Five.wqk", 5LL << 30}}) {
+    QFile file(m_dest.File(QLatin1String(name)));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(size));  // sparse: made at once, taking no room
+  }
+  for (const char* name : {"Pipe.wqk", "Zero.wqk", "Two.wqk", "Five.wqk"}) {
+    SCOPED_TRACE(name);
+    m_prompter.Clear();
+    ac::test::ExpectRefusedAtOnce([&] { return Open(m_dest.File(QLatin1String(name)), Hooks()) == 0; });
+    QStringList shown;
+    for (const auto& m : m_prompter.Messages()) shown << m.text;
+    EXPECT_EQ(shown, QStringList{LoadFormatString(156)});
+    EXPECT_EQ(Tree(m_work), before);
+  }
 }
 
 // An entry of the archive that cannot be taken out (a file standing where

@@ -14,10 +14,9 @@
 #include "services/image/PictureDecode.h"
 #include "services/image/PngGuard.h"
 #include "tests/support/PipeReleaser.h"
-#include "tests/support/ResidentPeak.h"
+#include "tests/support/RefusedAtOnce.h"
 
 #include <gtest/gtest.h>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -71,12 +70,7 @@ TEST(DataPictures, APipeOrADeviceIsRefusedAtOnceByEveryPictureReader) {
   for (const QString& path : {pipe, zero}) {
     for (const Reader& r : readers) {
       SCOPED_TRACE(std::string(r.what) + " from " + QFileInfo(path).fileName().toStdString());
-      const ac::test::ResidentPeak peak;
-      QElapsedTimer clock;
-      clock.start();
-      EXPECT_TRUE(r.refused(path));
-      EXPECT_LT(clock.elapsed(), 4000) << "waited on the pipe or read the device on";
-      EXPECT_LT(peak.GrowthMb(), 64.0);
+      ac::test::ExpectRefusedAtOnce([&] { return r.refused(path); });
     }
   }
 }

@@ -66,3 +66,20 @@ TEST(Art, SafeFromWorkerThreads) {
   EXPECT_EQ(sizes[0], QSize(400, 60));
   EXPECT_EQ(sizes[1], QSize(256, 54));
 }
+
+// A picture the resource update installed is used before the program's own,
+// read from its bytes; what is no regular file there is passed over.
+TEST(Art, TheUserFolderComesFirstForRegularFilesOnly) {
+  test::TempFolder dir;
+  QImage mine(67, 24, QImage::Format_ARGB32_Premultiplied);
+  mine.fill(QColor(10, 200, 30));
+  ASSERT_TRUE(mine.save(dir.File("IDR_PNG_WARNING.png"), "PNG"));
+  ASSERT_TRUE(QDir().mkpath(dir.File("IDR_PNG_IMAGE_LAYOUT.png")));  // a folder of a picture's name
+  art::SetUserArtFolder(dir.Path());
+  EXPECT_EQ(art::FilePath("IDR_PNG_WARNING"), dir.File("IDR_PNG_WARNING.png"));
+  EXPECT_EQ(art::Image("IDR_PNG_WARNING"), mine);
+  EXPECT_NE(art::FilePath("IDR_PNG_IMAGE_LAYOUT"), dir.File("IDR_PNG_IMAGE_LAYOUT.png"));
+  EXPECT_FALSE(art::Image("IDR_PNG_IMAGE_LAYOUT").isNull());
+  art::SetUserArtFolder({});
+  EXPECT_NE(art::Image("IDR_PNG_WARNING"), mine);
+}
