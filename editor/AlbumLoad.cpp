@@ -5,6 +5,7 @@
 #include "editor/TextObjects.h"
 
 #include "model/graphics/Geometry.h"
+#include "model/graphics/ImageHelpers.h"
 #include "model/page/ImageObj.h"
 #include "model/text/RichEditCtrlEx.h"
 #include "platform/BoundedRead.h"
@@ -29,6 +30,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <numbers>
 
 namespace ac {
 
@@ -254,6 +256,62 @@ bool PageHolds(const RECT& r, int W, int H) {
   return Drawable(r) && r.left >= -across && r.right <= W + across && r.top >= -down && r.bottom <= H + down;
 }
 
+// Whether an object whose rectangle is r, turned by angle degrees about its
+// centre, reaches into its page of W x H (the bleed is part of the page):
+// the box its turned shape covers meets the page. The editor lays no object
+// wholly outside its page: one partly off it, in the bleed, or turned so
+// that only its corners reach in is the customer's. An angle that is no
+// number counts as every angle (the box of the rectangle's circle).
+bool ReachesPage(const RECT& r, float angle, int W, int H) {
+  const double cx = (double(r.left) + r.right) / 2, cy = (double(r.top) + r.bottom) / 2;
+  const double hw = (double(r.right) - r.left) / 2, hh = (double(r.bottom) - r.top) / 2;
+  double across = hw, down = hh;
+  if (!std::isfinite(angle)) {
+    across = down = std::hypot(hw, hh);
+  } else if (angle != 0.0f) {
+    const double a = double(angle) * std::numbers::pi / 180.0;
+    const double c = std::abs(std::cos(a)), s = std::abs(std::sin(a));
+    across = hw * c + hh * s;
+    down = hw * s + hh * c;
+  }
+  return cx - across < W && cx + across > 0 && cy - down < H && cy + down > 0;
+}
+
+// A page object's saved rectangle (turned by angle) that is damaged: one no
+// page holds, or one wholly outside its page (a work changed on the disk).
+bool OffItsPage(const RECT& r, float angle, int W, int H) {
+  return !PageHolds(r, W, H) || !ReachesPage(r, angle, W, H);
+}
+
+// A mask window (in its mask picture's pixels) that drawing the mask can
+// take: inside the mask picture of size natural, and at least half of it
+// each way. The mask picture is drawn at the frame's size times the
+// picture's over the window's: the mask list gives every mask its whole
+// picture, and a window smaller still than half of it draws the mask
+// larger than twice its frame each way (a window of a pixel, a page wide
+// hundreds of times over). A window that is empty (also one written as nan
+// or text), beyond the picture (-2^30 to 2^30) or smaller is damaged.
+bool SoundMaskWindow(const RECT& window, QSize natural) {
+  const std::int64_t w = std::int64_t(window.right) - window.left, h = std::int64_t(window.bottom) - window.top;
+  return window.left >= 0 && window.top >= 0 && window.right <= natural.width() &&
+         window.bottom <= natural.height() && 2 * w >= natural.width() && 2 * h >= natural.height() && w >= 1 &&
+         h >= 1;
+}
+
+// A masked photo or frame whose saved mask window is damaged gets the window
+// a new mask of its kind takes, its mask picture's whole (as the mask list
+// gives it); its turn stays. A mask the pack does not hold is not drawn,
+// and its window is kept for when it comes back.
+void KeepMaskSound(CImageObj& obj) {
+  if (obj.m_dwMaskIndex == 0) return;
+  const QSize natural = MaskPictureSize(obj.m_dwMaskIndex, obj.m_strMaskType);
+  if (natural.isEmpty() || SoundMaskWindow(obj.m_rtMask, natural)) return;
+  const RECT& w = obj.m_rtMask;
+  AC_LOG("mask window %d,%d,%d,%d of mask %d damaged for its %d x %d : laid whole", w.left, w.top, w.right, w.bottom,
+         int(obj.m_dwMaskIndex), natural.width(), natural.height());
+  obj.m_rtMask = RECT{0, 0, natural.width(), natural.height()};
+}
+
 // A photo's picture rectangle, checked at the open once its frame is sound,
 // and, where it is damaged (a work changed on the disk), laid again as a
 // fresh placement lays the photo in its frame (FitFrameToPicture, as the
@@ -295,26 +353,32 @@ void KeepInProportion(CImageObj& photo, int W, int H) {
   photo.m_rtImage = fitted;
 }
 
-// Every object of a page just built whose saved frame no page holds (a work
+// Every object of a page just built whose saved frame is damaged (a work
 // changed on the disk: empty, also nan or text, which read as nothing; a
-// side beyond an int; far off the page) is laid again on its page as a
+// side beyond an int; far off the page; or wholly outside its page and its
+// bleed, turned as it is drawn: OffItsPage) is laid again on its page as a
 // fresh placement of its kind lays it, after the page's sound objects are
-// there, so that it keeps clear of them as a new one does: a picture (a
-// photo, a metafile photo, a clip art, a stamp, an empty frame) where the
-// picker puts a new free picture, cascading (CImageObj::FreePlacement from
+// there: a picture (a photo, a metafile photo, a clip art, a stamp, an
+// empty frame) where the picker puts a new free picture, cascading from the
+// start of the picker's cascade (CImageObj::FreePlacement from
 // FreePlacementStart, its size from its picture, a size unknown as a
-// picture of the page's proportions), a text where a new text goes
-// (FreshTextPlace), a QR code where a new code goes (CascadeQrPlace). A
-// photo's picture is then laid in its frame by KeepInProportion; a clip
-// art's picture that no page holds covers its frame. Sound rectangles stay
-// as they were saved.
+// picture of the page's proportions) -- as a new one, it may lie over the
+// page's sound objects --, a text where a new text goes, clear of the
+// page's texts and QR codes (FreshTextPlace), a QR code where a new code
+// goes (CascadeQrPlace); laid again, each is turned upright. A photo's
+// picture is then laid in its frame by KeepInProportion; a clip art's
+// picture that no page holds covers its frame; a damaged mask window
+// becomes its mask's whole (KeepMaskSound). Sound rectangles stay as they
+// were saved. A cover's spine title, of which the file holds no rectangle,
+// takes the box the spine draws it in (SpineTitleBox).
 void LayAgainWhatNoPageHolds(const EditorState& editor, CCartItem& page, CRichEditCtrlEx& engine) {
   const QSize area = editor.PageAreaSize(&page);
   const int W = area.width() + page.m_nSpineWidthEdit, H = area.height();
   const int book = editor.BookType(), cover = editor.CoverType(), kind = page.m_PageType;
-  const auto damaged = [&](const RECT& r, const char* what) {
-    if (PageHolds(r, W, H)) return false;
-    AC_LOG("%s %d,%d,%d,%d not on a page of %d x %d : laid again", what, r.left, r.top, r.right, r.bottom, W, H);
+  const auto damaged = [&](const RECT& r, float angle, const char* what) {
+    if (!OffItsPage(r, angle, W, H)) return false;
+    AC_LOG("%s %d,%d,%d,%d turned %.1f not on its page of %d x %d : laid again", what, r.left, r.top, r.right,
+           r.bottom, double(angle), W, H);
     return true;
   };
   // first off the page, so that none is kept clear of
@@ -323,14 +387,23 @@ void LayAgainWhatNoPageHolds(const EditorState& editor, CCartItem& page, CRichEd
   std::vector<CQRCodeObj*> codes;
   for (const ImageObjList* list : {&page.m_ImageObjList, &page.m_ClipArtList})
     for (const auto& obj : *list)
-      if (obj && damaged(obj->m_rtLayout, "frame")) pictures.push_back(obj.get());
+      if (obj && damaged(obj->m_rtLayout, obj->m_fAngle, "frame")) pictures.push_back(obj.get());
   for (const auto& text : page.m_TextObjList)
-    if (text && damaged(text->m_rtText, "text")) texts.push_back(text.get());
+    if (text && damaged(text->m_rtText, text->m_fAngle, "text")) texts.push_back(text.get());
   for (const auto& code : page.m_QRCodeList)
-    if (code && damaged(code->m_rtLayout, "QR code")) codes.push_back(code.get());
-  for (CImageObj* obj : pictures) obj->m_rtLayout = obj->m_rtImage = RECT{};
-  for (CTextObj* text : texts) text->m_rtText = RECT{};
-  for (CQRCodeObj* code : codes) code->m_rtLayout = code->m_rtImage = RECT{};
+    if (code && damaged(code->m_rtLayout, code->m_fAngle, "QR code")) codes.push_back(code.get());
+  for (CImageObj* obj : pictures) {
+    obj->m_rtLayout = obj->m_rtImage = RECT{};
+    obj->m_fAngle = 0.0f;
+  }
+  for (CTextObj* text : texts) {
+    text->m_rtText = RECT{};
+    text->m_fAngle = 0.0f;
+  }
+  for (CQRCodeObj* code : codes) {
+    code->m_rtLayout = code->m_rtImage = RECT{};
+    code->m_fAngle = 0.0f;
+  }
 
   POINT at = CImageObj::FreePlacementStart(book, cover, kind, W);
   for (CImageObj* obj : pictures) {
@@ -343,15 +416,25 @@ void LayAgainWhatNoPageHolds(const EditorState& editor, CCartItem& page, CRichEd
       if (!obj) continue;
       if (obj->m_dwImageType & IMAGETYPE_PHOTO) {
         KeepInProportion(*obj, W, H);
-      } else if (!obj->m_strPath.isEmpty() && damaged(obj->m_rtImage, "picture")) {
+      } else if (!obj->m_strPath.isEmpty() && !PageHolds(obj->m_rtImage, W, H)) {
+        const RECT& r = obj->m_rtImage;
+        AC_LOG("picture %d,%d,%d,%d not on a page of %d x %d : laid over its frame", r.left, r.top, r.right,
+               r.bottom, W, H);
         obj->m_rtImage = obj->m_rtLayout;
       }
     }
+  for (const auto& obj : page.m_ImageObjList)
+    if (obj) KeepMaskSound(*obj);
   for (CTextObj* text : texts) text->m_rtText = FreshTextPlace(engine, page, *text, book, cover, W, H);
   QrPlacement cascade;
   for (CQRCodeObj* code : codes)
     code->m_rtLayout = code->m_rtImage = CascadeQrPlace(cascade, page, kind, book, cover, W, H,
                                                         int(code->m_nImageWidth), int(code->m_nImageHeight));
+  // The album file holds no rectangle of the spine title (only its words and
+  // shadow): it takes the box the spine draws it in, as editing it gives it,
+  // which the check of its length measures against.
+  if (kind == PAGETYPE_FRONT_COVER && !page.m_Title.m_strRTF.isEmpty())
+    page.m_Title.m_rtText = SpineTitleBox(book, cover, kind, page.m_nSpineWidthOrg, W, H);
 }
 
 // One picture object of a page record, or null when it is left out (a clip

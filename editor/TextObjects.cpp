@@ -605,17 +605,21 @@ QRect TextEditing::ScreenTextArea() const {
   return QRect(QPoint(f.left + left, f.top + bleed.top + inset), QPoint(f.left + right - 1, f.top + h - bleed.bottom - inset - 1));
 }
 
+RECT SpineTitleBox(int bookType, int coverType, int pageKind, int spine, int w, int h) {
+  RECT bleed;
+  GetBleedRect(bookType, pageKind, coverType, 1.0f, &bleed);
+  const int x = (w - spine) / 2;
+  const int y = bleed.top + kSnapBand;
+  const int length = h - (bleed.top + bleed.bottom + 2 * kSnapBand);
+  return RECT{x, y, x + std::max(0, length), y + std::max(0, spine)};
+}
+
 RECT TextEditing::SpineTitleBox() const {
   const CCartItem* page = Page();
   if (!page) return RECT{};
   const QSize frame = FrameSize();
-  RECT bleed;
-  GetBleedRect(m_Editor.BookType(), PageKind(), m_Editor.CoverType(), 1.0f, &bleed);
-  const int spine = page->m_nSpineWidthOrg;
-  const int x = (frame.width() - spine) / 2;
-  const int y = bleed.top + kSnapBand;
-  const int length = frame.height() - (bleed.top + bleed.bottom + 2 * kSnapBand);
-  return RECT{x, y, x + std::max(0, length), y + std::max(0, spine)};
+  return ac::SpineTitleBox(m_Editor.BookType(), m_Editor.CoverType(), PageKind(), page->m_nSpineWidthOrg,
+                           frame.width(), frame.height());
 }
 
 TextEditing::EditorPlacement TextEditing::PlaceTextEditor(CTextObj* obj) {

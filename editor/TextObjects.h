@@ -48,6 +48,13 @@ RECT NewTextPlace(const CCartItem* page, const CTextObj* text, QSize size, const
 RECT FreshTextPlace(CRichEditCtrlEx& engine, const CCartItem& page, const CTextObj& text, int bookType, int coverType,
                     int w, int h);
 
+// The box the spine title of a cover of w x h page pixels is drawn in
+// (spine: its width), in page pixels: (x, y, x + length, y + spine), the
+// length running down the spine from kSnapBand below the top bleed to
+// kSnapBand above the bottom one. The title edited takes it as its
+// rectangle, and so does a title opened (the album file holds none).
+RECT SpineTitleBox(int bookType, int coverType, int pageKind, int spine, int w, int h);
+
 // Points to a character height in twips at the screen's resolution, and back.
 int PointsToTwips(int points, int logPixelsY = CRichEditCtrlEx::kLogPixels);
 int TwipsToPoints(int twips, int logPixelsY = CRichEditCtrlEx::kLogPixels);

@@ -302,6 +302,11 @@ QRect GetMaskDrawRect(const RECT& frame, const RECT& window, int maskWidth, int 
   return QRect(x, y, w, h);
 }
 
+QSize MaskPictureSize(uint32_t index, const QString& type) {
+  if (index == 0 || type != kPng) return {};
+  return loadMask(index, type).size();
+}
+
 QImage CreateMaskImage(uint32_t index, const QString& type, int rotateType, const RECT& frame,
                        const RECT& window, QSize* maskSize) {
   if (index == 0) {

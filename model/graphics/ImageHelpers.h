@@ -44,6 +44,10 @@ QImage WrapTile(const QImage& picture, int mode);
 // drawn so that its window lands exactly on the frame: x, y, width, height.
 QRect GetMaskDrawRect(const RECT& frame, const RECT& window, int maskWidth, int maskHeight,
                       int rotateType);
+// The natural size of mask picture `index` of the type ("PNG" only), as the
+// pack holds it; empty when it has none (index 0, another type, a missing
+// pack or picture). A new mask's window is the whole of this picture.
+QSize MaskPictureSize(uint32_t index, const QString& type);
 // The overlay picture of mask `index`, rotate-flipped and scaled to its draw
 // rectangle, kept only where the cut mask (index + 1000) keeps the photo:
 // outside the mask's shape it is transparent. *maskSize receives the

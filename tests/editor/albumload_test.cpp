@@ -7,6 +7,8 @@
 #include "editor/AlbumLoad.h"
 #include "editor/BookRoads.h"
 #include "editor/TextObjects.h"
+#include "model/graphics/BitmapResource.h"
+#include "model/graphics/ImageHelpers.h"
 #include "model/page/QRCodeObj.h"
 #include "platform/Prompter.h"
 #include "services/core/StringTable.h"
@@ -154,6 +156,11 @@ TEST_F(AlbumLoad, FixtureAlbumBecomesPages) {
   EXPECT_EQ(cover.m_TextObjList[0]->m_rtText, (RECT{-30, 200, 1170, 500}));
   EXPECT_FALSE(cover.m_Title.m_strRTF.isEmpty());
   EXPECT_EQ(cover.m_Title.m_fAngle, 90.0f);
+  // the file holds no title rectangle: the title takes the box the spine draws it in
+  const RECT spine = ac::SpineTitleBox(3, 0, PAGETYPE_FRONT_COVER, cover.m_nSpineWidthOrg,
+                                       kSize.nBookWidth + cover.m_nSpineWidthEdit, kSize.nBookHeight);
+  EXPECT_GT(spine.Width(), kSize.nBookHeight / 2) << "down the spine";
+  EXPECT_EQ(cover.m_Title.m_rtText, spine);
   EXPECT_EQ(cover.m_LeftBg.m_crColor, 16777215u);
   EXPECT_EQ(cover.m_RightBg.m_crColor, 12632256u);
 
@@ -564,16 +571,19 @@ TEST_F(AlbumLoad, DamagedPictureRectanglesAreLaidInTheirFrames) {
   }
 }
 
-// Page objects whose saved frame no page holds -- empty, written as nan or
-// as text (each read as nothing), -2^30 to 2^30 wide (beyond an int), far
-// off the page -- are laid again at the open where a fresh placement of
-// their kind puts them on their page: a JPEG photo, a metafile photo and a
-// clip art where the picker puts new free pictures, one after another down
-// the cascade (a sixth of the page across at most, in their proportions,
-// the photo's picture over its frame), a text where a new text goes and a
-// QR code where a new code goes, in the page's safe area, clear of the
-// page's texts and of each other. Sound objects, one partly off the page
-// among them, stay as they were saved.
+// Page objects whose saved frame is damaged -- empty, written as nan or as
+// text (each read as nothing), -2^30 to 2^30 wide (beyond an int), far off
+// the page, a few page heights below it, wholly beside or above it -- are
+// laid again at the open where a fresh placement of their kind puts them
+// on their page: a JPEG photo, a metafile photo and a clip art where the
+// picker puts new free pictures, one after another down the cascade (a
+// sixth of the page across at most, in their proportions, the photo's
+// picture over its frame), a text where a new text goes and a QR code
+// where a new code goes, in the page's safe area, clear of the page's
+// texts and of each other. Sound objects stay as they were saved: one
+// partly off the page, and a text and a clip art turned a quarter whose
+// upright rectangles lie above the page while their turned shapes reach
+// into it.
 TEST_F(AlbumLoad, FramesNoPageHoldsAreLaidWhereNewObjectsGo) {
   QImage picture(1200, 800, QImage::Format_RGB32);
   picture.fill(Qt::blue);
@@ -592,6 +602,9 @@ TEST_F(AlbumLoad, FramesNoPageHoldsAreLaidWhereNewObjectsGo) {
       {"text", "frame", "left", "top", "width", "height"},
       {"-2^30 to 2^30 wide", "-1073741824,500,1073741824,1100", "-1073741824", "500", "2147483648", "600"},
       {"far off the page", "1000000,1000000,1000600,1000600", "1000000", "1000000", "600", "200"},
+      {"a few page heights down", "500,9000,1100,9600", "100", "9639", "800", "200"},
+      {"wholly beside the page", "3001,500,3601,1100", "3001", "500", "600", "200"},
+      {"wholly above the page", "500,-700,1100,-1", "500", "-700", "600", "200"},
   };
   const QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Serif;}}\\f0 words\\par}";
   QByteArray xml = "<TemplateData><BookType>3</BookType><Page PageType=\"1\"/><Page PageType=\"0\">";
@@ -612,6 +625,10 @@ TEST_F(AlbumLoad, FramesNoPageHoldsAreLaidWhereNewObjectsGo) {
            "\" LayoutRect=\"" + d.rect + "\"/>" + "<QRCode URL=\"https://example.com/" + d.name + "\" LayoutRect=\"" +
            d.rect + "\"/>" + "<Text Left=\"" + d.left + "\" Top=\"" + d.top + "\" Width=\"" + d.w + "\" Height=\"" +
            d.h + "\">" + rtf + "</Text>";
+  // turned a quarter about their centres, reaching from above into the page
+  xml += "<ClipArt ImageType=\"4\" FileName=\"c.png\" Angle=\"90\" ImageRect=\"0,-300,2000,-100\" "
+         "LayoutRect=\"0,-300,2000,-100\"/>"
+         "<Text Left=\"0\" Top=\"-300\" Width=\"2000\" Height=\"200\" Angle=\"270\">" + rtf + "</Text>";
   xml += "</Page></TemplateData>";
   ASSERT_TRUE(WriteFile(m_temp.File("frames.xml"), xml));
   ASSERT_EQ(Open(m_temp.File("frames.xml")), 1);
@@ -619,9 +636,9 @@ TEST_F(AlbumLoad, FramesNoPageHoldsAreLaidWhereNewObjectsGo) {
   const CCartItem& page = *m_editor.Pages()[1];
   const std::size_t n = std::size(damages);
   ASSERT_EQ(page.m_ImageObjList.size(), 2 + 2 * n);
-  ASSERT_EQ(page.m_ClipArtList.size(), 1 + n);
+  ASSERT_EQ(page.m_ClipArtList.size(), 2 + n);
   ASSERT_EQ(page.m_QRCodeList.size(), 1 + n);
-  ASSERT_EQ(page.m_TextObjList.size(), 1 + n);
+  ASSERT_EQ(page.m_TextObjList.size(), 2 + n);
 
   // sound: as saved
   EXPECT_EQ(page.m_ImageObjList[0]->m_rtLayout, (RECT{500, 500, 1100, 1100}));
@@ -631,6 +648,10 @@ TEST_F(AlbumLoad, FramesNoPageHoldsAreLaidWhereNewObjectsGo) {
   EXPECT_EQ(page.m_ClipArtList[0]->m_rtLayout, (RECT{2000, 1500, 2400, 1700}));
   EXPECT_EQ(page.m_QRCodeList[0]->m_rtLayout, (RECT{2600, 100, 2800, 300}));
   EXPECT_EQ(page.m_TextObjList[0]->m_rtText, (RECT{100, 1800, 900, 2000}));
+  EXPECT_EQ(page.m_ClipArtList[1 + n]->m_rtLayout, (RECT{0, -300, 2000, -100})) << "turned, reaching in";
+  EXPECT_EQ(page.m_ClipArtList[1 + n]->m_fAngle, 90.0f);
+  EXPECT_EQ(page.m_TextObjList[1 + n]->m_rtText, (RECT{0, -300, 2000, -100})) << "turned, reaching in";
+  EXPECT_EQ(page.m_TextObjList[1 + n]->m_fAngle, 270.0f);
 
   // The pictures down the picker's cascade from its start, a step of 20 each:
   // the photos (photo list first), then the clip art. A 3 : 2 photo, file or
@@ -698,6 +719,67 @@ TEST_F(AlbumLoad, FramesNoPageHoldsAreLaidWhereNewObjectsGo) {
   }
   EXPECT_EQ(page.m_TextObjList[1]->m_rtText.left, area.left);
   EXPECT_EQ(page.m_TextObjList[1]->m_rtText.top, area.top);
+}
+
+// A masked photo's mask window damaged on the disk -- empty (also nan),
+// -2^30 to 2^30 (beyond its picture), beyond its picture, a pixel of it or
+// less than half of it across (each would draw the mask hundreds or
+// thousands of times its frame, or not at all) -- becomes its mask picture's
+// whole at the open, as a new mask takes it from the mask list, its turn
+// kept; the mask is then drawn over its frame. A sound window, the whole or
+// a half, stays as saved; so does one of a mask the pack does not hold, and
+// a window without a mask.
+TEST_F(AlbumLoad, DamagedMaskWindowsBecomeTheirMasksWhole) {
+  ac::SetStencilpackPath(QStringLiteral(ALBUMCRAFT_BINARY_DIR "/keepsake/Stencilpack.rcc"));
+  QImage picture(1200, 800, QImage::Format_RGB32);
+  picture.fill(Qt::blue);
+  ASSERT_TRUE(picture.save(m_folders.Images() + "/a.jpg"));
+  ASSERT_EQ(MaskPictureSize(1, "PNG"), QSize(400, 400)) << "mask 1 of the pack";
+  ASSERT_EQ(MaskPictureSize(2, "PNG"), QSize(400, 300)) << "mask 2 of the pack";
+  struct Case {
+    const char* name;
+    int mask;
+    const char* written;  // MaskRect
+    RECT opened;
+  };
+  const Case cases[] = {
+      {"-2^31 to 2^31", 1, "-2147483648,-2147483648,2147483647,2147483647", {0, 0, 400, 400}},
+      {"nan", 1, "nan,nan,nan,nan", {0, 0, 400, 400}},
+      {"empty", 2, "0,0,0,0", {0, 0, 400, 300}},
+      {"a pixel", 1, "0,0,1,1", {0, 0, 400, 400}},
+      {"beyond its picture", 2, "0,0,800,600", {0, 0, 400, 300}},
+      {"less than half across", 1, "100,100,299,400", {0, 0, 400, 400}},
+      {"sound, whole", 2, "0,0,400,300", {0, 0, 400, 300}},
+      {"sound, half", 1, "100,100,300,300", {100, 100, 300, 300}},
+      {"no such mask", 999, "0,0,1,1", {0, 0, 1, 1}},
+      {"no mask", 0, "0,0,1,1", {0, 0, 1, 1}},
+  };
+  QByteArray xml = "<TemplateData><BookType>3</BookType><Page PageType=\"1\"/><Page PageType=\"0\">";
+  for (const Case& c : cases)
+    xml += "<Image ImageType=\"1\" FileName=\"\\a.jpg\" Angle=\"0\" ImageRect=\"350,500,1250,1100\" "
+           "LayoutRect=\"500,500,1100,1100\" MaskIndex=\"" + QByteArray::number(c.mask) +
+           "\" MaskType=\"PNG\" MaskRotateType=\"1\" MaskRect=\"" + c.written + "\"/>";
+  xml += "</Page></TemplateData>";
+  ASSERT_TRUE(WriteFile(m_temp.File("masks.xml"), xml));
+  ASSERT_EQ(Open(m_temp.File("masks.xml")), 1);
+  ASSERT_EQ(m_editor.Pages().size(), 2u);
+  const auto& photos = m_editor.Pages()[1]->m_ImageObjList;
+  ASSERT_EQ(photos.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const CImageObj& photo = *photos[i];
+    EXPECT_EQ(photo.m_rtMask, cases[i].opened);
+    EXPECT_EQ(photo.m_nMaskRotateType, 1) << "the turn kept";
+    EXPECT_EQ(photo.m_rtLayout, (RECT{500, 500, 1100, 1100}));
+    if (cases[i].opened.right < 400) continue;
+    // drawn over its frame (a half window: twice its frame each way, about it)
+    const QSize natural = MaskPictureSize(cases[i].mask, "PNG");
+    const QRect drawn = GetMaskDrawRect(photo.m_rtLayout, photo.m_rtMask, natural.width(), natural.height(),
+                                        photo.m_nMaskRotateType);
+    EXPECT_LE(drawn.width(), 2 * 600);
+    EXPECT_LE(drawn.height(), 2 * 600);
+    EXPECT_GE(drawn.width(), 600);
+  }
 }
 
 }  // namespace

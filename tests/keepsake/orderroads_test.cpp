@@ -28,6 +28,7 @@
 #include "keepsake/MainFrame.h"
 #include "keepsake/shell/DefaultParams.h"
 #include "keepsake/shell/RunParams.h"
+#include "model/graphics/BitmapResource.h"
 #include "model/page/ImageObj.h"
 #include "model/page/QRCodeObj.h"
 #include "model/page/TextObj.h"
@@ -95,6 +96,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -2018,13 +2020,16 @@ INSTANTIATE_TEST_SUITE_P(Roads, WordsTypedInPlace, testing::ValuesIn(kPlaceRoadC
 
 // A saved work whose page objects' frames were damaged on the disk, each way
 // -- empty, written as nan and as text (read as nothing), -2^30 to 2^30 wide
-// (beyond an int), far off the page -- on a JPEG photo, a metafile photo, a
-// stamp, a QR code and a text. 開く in the program started again, then the
-// order without a change of book: nothing refused and nothing lost, each
-// damaged object on its page as a new one of its kind is placed (a photo
-// in its picture's proportions, a sixth of the page across at most, a stamp
-// the size its placement gives it, a code its symbol's, a text its words'),
-// each photo printed; the sound objects where they were.
+// (beyond an int), far off the page, a few page heights below it, wholly
+// beside it -- on a JPEG photo, a metafile photo, a stamp, a QR code and a
+// text, and photos whose mask windows were damaged (-2^31 to 2^31, nan, a
+// pixel). 開く in the program started again, then the order without a
+// change of book: nothing refused and nothing lost, each damaged object on
+// its page as a new one of its kind is placed (a photo in its picture's
+// proportions, a sixth of the page across at most, a stamp the size its
+// placement gives it, a code its symbol's, a text its words') and selected
+// by a click on it, each masked photo's window its mask's whole, each photo
+// printed; the sound objects where they were.
 TEST_F(OrderRoads, FramesNoPageHoldsAreLaidAgainAtTheOpenAndOrdered) {
   struct Damage {
     const char* name;
@@ -2037,11 +2042,18 @@ TEST_F(OrderRoads, FramesNoPageHoldsAreLaidAgainAtTheOpenAndOrdered) {
       {"text", "frame", "left", "top", "width", "height"},
       {"-2^30 to 2^30 wide", "-1073741824,100,1073741824,700", "-1073741824", "100", "2147483648", "600"},
       {"far off the page", "1000000,1000000,1000600,1000600", "1000000", "1000000", "600", "200"},
+      {"a few page heights down", "100,12000,700,12600", "100", "12639", "600", "200"},
+      {"wholly beside the page", "30000,100,30600,700", "30000", "100", "600", "200"},
   };
   const std::size_t n = std::size(damages);
+  // mask windows damaged: each on a photo of its own, after those above
+  const char* const maskDamages[] = {"-2147483648,-2147483648,2147483647,2147483647", "nan,nan,nan,nan", "0,0,1,1"};
+  const std::size_t masks = std::size(maskDamages);
+  ac::SetStencilpackPath(QStringLiteral(ALBUMCRAFT_BINARY_DIR "/keepsake/Stencilpack.rcc"));
   // a JPEG photo and a metafile photo a damage: IMG<2k>.jpg, IMG<2k+1>.emf
-  m_metafilePhotos = {1, 3, 5, 7, 9};
-  ASSERT_NO_FATAL_FAILURE(MakeBook(4));
+  m_metafilePhotos.clear();
+  for (std::size_t k = 0; k < n; ++k) m_metafilePhotos.insert(int(2 * k + 1));
+  ASSERT_NO_FATAL_FAILURE(MakeBook(int(2 * n + masks)));
   // On the first spread a stamp, a QR code and a text a damage, and one of
   // each more that stays sound, as the customer adds them.
   CCartItem* spread = ShowSpread(1);
@@ -2082,17 +2094,24 @@ TEST_F(OrderRoads, FramesNoPageHoldsAreLaidAgainAtTheOpenAndOrdered) {
   };
   const std::vector<Saved> saved = state();
   std::map<QString, ac::test::RecordAttributes> photoChanges;
-  std::map<QString, std::string> damageOf;
+  std::map<QString, std::string> damageOf, maskDamageOf;
   for (const auto& page : Editor().Pages())
     for (const auto& photo : page->m_ImageObjList) {
       const QString source = QFileInfo(photo->m_strFilePath).completeBaseName();
       const int k = source.startsWith(QStringLiteral("IMG")) ? source.mid(3).toInt() : -1;
-      if (k < 0 || k >= 2 * int(n)) continue;
+      if (k < 0 || k >= int(2 * n + masks)) continue;
       const QString name = QFileInfo(photo->m_strPath).fileName();
+      if (k >= 2 * int(n)) {
+        photoChanges[name] = {{QStringLiteral("MaskIndex"), QStringLiteral("1")},
+                              {QStringLiteral("MaskType"), QStringLiteral("PNG")},
+                              {QStringLiteral("MaskRect"), QLatin1String(maskDamages[k - 2 * n])}};
+        maskDamageOf[name] = maskDamages[k - 2 * n];
+        continue;
+      }
       photoChanges[name] = {{QStringLiteral("LayoutRect"), QLatin1String(damages[k / 2].rect)}};
       damageOf[name] = std::string(damages[k / 2].name) + (k % 2 ? ", metafile" : ", JPEG");
     }
-  ASSERT_EQ(photoChanges.size(), 2 * n) << "a photo a damage and kind";
+  ASSERT_EQ(photoChanges.size(), 2 * n + masks) << "a photo a damage and kind";
   std::map<std::size_t, ac::test::RecordAttributes> stampChanges, codeChanges, textChanges;
   for (std::size_t i = 0; i < n; ++i) {
     const Damage& d = damages[i];
@@ -2126,6 +2145,7 @@ TEST_F(OrderRoads, FramesNoPageHoldsAreLaidAgainAtTheOpenAndOrdered) {
   const auto Wide = [](const RECT& r) { return std::int64_t(r.right) - r.left; };
   const auto High = [](const RECT& r) { return std::int64_t(r.bottom) - r.top; };
   std::size_t laid = 0;
+  std::set<const CObjControl*> relaid;  // the objects laid again
   for (std::size_t p = 0; p < opened.size(); ++p) {
     const CCartItem& page = *Editor().Pages()[p];
     const QSize area = Editor().PageAreaSize(&page);
@@ -2139,7 +2159,16 @@ TEST_F(OrderRoads, FramesNoPageHoldsAreLaidAgainAtTheOpenAndOrdered) {
     ASSERT_EQ(opened[p].frames.size(), saved[p].frames.size());
     for (std::size_t i = 0; i < opened[p].frames.size(); ++i) {
       const CImageObj& photo = *page.m_ImageObjList[i];
-      const auto damage = damageOf.find(QFileInfo(photo.m_strPath).fileName());
+      const QString name = QFileInfo(photo.m_strPath).fileName();
+      if (const auto mask = maskDamageOf.find(name); mask != maskDamageOf.end()) {
+        SCOPED_TRACE(mask->second);
+        ++laid;
+        EXPECT_EQ(photo.m_rtMask, (RECT{0, 0, 400, 400})) << "the mask's whole, as the mask list gives it";
+        EXPECT_EQ(opened[p].frames[i], saved[p].frames[i]) << "a sound frame, page " << p;
+        EXPECT_EQ(opened[p].pictures[i], saved[p].pictures[i]) << "a sound picture, page " << p;
+        continue;
+      }
+      const auto damage = damageOf.find(name);
       if (damage == damageOf.end()) {
         EXPECT_EQ(opened[p].frames[i], saved[p].frames[i]) << "a sound frame, page " << p;
         EXPECT_EQ(opened[p].pictures[i], saved[p].pictures[i]) << "a sound picture, page " << p;
@@ -2147,6 +2176,7 @@ TEST_F(OrderRoads, FramesNoPageHoldsAreLaidAgainAtTheOpenAndOrdered) {
       }
       SCOPED_TRACE(damage->second);
       ++laid;
+      relaid.insert(&photo);
       const RECT& frame = opened[p].frames[i];
       const bool metafile = photo.m_strPath.endsWith(QStringLiteral(".emf"));
       EXPECT_TRUE(onPage(frame)) << ::testing::PrintToString(frame);
@@ -2169,6 +2199,7 @@ TEST_F(OrderRoads, FramesNoPageHoldsAreLaidAgainAtTheOpenAndOrdered) {
     for (std::size_t i = 0; i < n; ++i) {
       SCOPED_TRACE(damages[i].name);
       laid += 3;
+      relaid.insert({page.m_ClipArtList[i].get(), page.m_QRCodeList[i].get(), page.m_TextObjList[i].get()});
       const RECT& stamp = opened[p].stamps[i];
       EXPECT_TRUE(onPage(stamp)) << ::testing::PrintToString(stamp);
       EXPECT_EQ(Wide(stamp), Wide(saved[p].stamps[n])) << "the stamp as placed";
@@ -2187,7 +2218,81 @@ TEST_F(OrderRoads, FramesNoPageHoldsAreLaidAgainAtTheOpenAndOrdered) {
       EXPECT_EQ(engine.GetWindowText().trimmed(), QStringLiteral("Words %1").arg(i)) << "the words kept";
     }
   }
-  EXPECT_EQ(laid, 2 * n + 3 * n) << "every damaged object opened";
+  EXPECT_EQ(laid, 2 * n + 3 * n + masks) << "every damaged object opened";
+
+  // Each object laid again is taken by a click on it: on a spot of it that
+  // nothing the mouse meets first covers (QR codes, texts, stamps, photos,
+  // a later one of a list over an earlier one; a photo taken goes on top,
+  // so they are taken in their order, which the drawing keeps). Saved.
+  std::size_t clicked = 0;
+  for (const auto& owned : Editor().Pages()) {
+    CCartItem* page = owned.get();
+    std::vector<const CObjControl*> targets;
+    for (const auto* list : {&page->m_ClipArtList, &page->m_ImageObjList})
+      for (const auto& obj : *list)
+        if (relaid.count(obj.get())) targets.push_back(obj.get());
+    for (const auto& code : page->m_QRCodeList)
+      if (relaid.count(code.get())) targets.push_back(code.get());
+    for (const auto& text : page->m_TextObjList)
+      if (relaid.count(text.get())) targets.push_back(text.get());
+    for (const CObjControl* obj : targets) {
+      std::vector<std::pair<const CObjControl*, RECT>> layers;  // from the top
+      for (auto it = page->m_QRCodeList.rbegin(); it != page->m_QRCodeList.rend(); ++it)
+        layers.emplace_back(it->get(), (*it)->m_rtLayout);
+      for (auto it = page->m_TextObjList.rbegin(); it != page->m_TextObjList.rend(); ++it)
+        layers.emplace_back(it->get(), (*it)->m_rtText);
+      for (const auto* list : {&page->m_ClipArtList, &page->m_ImageObjList})
+        for (auto it = list->rbegin(); it != list->rend(); ++it) layers.emplace_back(it->get(), (*it)->m_rtLayout);
+      const std::size_t at = std::size_t(
+          std::find_if(layers.begin(), layers.end(), [obj](const auto& l) { return l.first == obj; }) - layers.begin());
+      ASSERT_LT(at, layers.size());
+      const RECT r = layers[at].second;
+      const auto* picture = dynamic_cast<const CImageObj*>(obj);
+      SCOPED_TRACE(::testing::PrintToString(r) + " type " + std::to_string(picture ? picture->m_dwImageType : 2u) +
+                   " at " + std::to_string(at) + " page " + std::to_string(Editor().IndexOf(page)));
+      if (Editor().EditCartItem() != page) ASSERT_EQ(Editor().OnUserSelectPage(page), 0);
+      QApplication::processEvents();
+      // a photo is taken at its edge once its picture is there
+      if (picture && (picture->m_dwImageType & IMAGETYPE_PHOTO))
+        ASSERT_TRUE(QTest::qWaitFor([picture] { return picture->m_pbmAdjust != nullptr; }, 30000));
+      // screen pixels over it, each as a page point, half a screen pixel
+      // clear of every edge
+      const float z = Editor().GetZoom();
+      const RECT& f = Editor().Frame();
+      const double margin = 0.5 / z;
+      const auto inside = [](double x, double y, const RECT& o, double grow) {
+        return x > o.left - grow && x < o.right + grow && y > o.top - grow && y < o.bottom + grow;
+      };
+      // the one nearest its middle (its corners hold a photo's buttons)
+      std::optional<QPoint> spot;
+      double nearest = 0;
+      const double cx = (r.left + r.right) / 2.0, cy = (r.top + r.bottom) / 2.0;
+      for (int sy = f.top + int(float(r.top) * z); sy <= f.top + int(float(r.bottom) * z); ++sy)
+        for (int sx = f.left + int(float(r.left) * z); sx <= f.left + int(float(r.right) * z); ++sx) {
+          const double x = (sx - f.left) / double(z), y = (sy - f.top) / double(z);
+          if (!inside(x, y, r, -margin)) continue;
+          bool covered = false;
+          for (std::size_t above = 0; above < at && !covered; ++above)
+            covered = inside(x, y, layers[above].second, margin);
+          const double d = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+          if (!covered && (!spot || d < nearest)) {
+            spot = QPoint(sx, sy);
+            nearest = d;
+          }
+        }
+      ASSERT_TRUE(spot.has_value()) << "a spot that nothing covers";
+      m_view->Session().ReleaseSelect();
+      QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, *spot);
+      QApplication::processEvents();
+      const CObjControl* selected = Editor().EditLayout() ? static_cast<const CObjControl*>(Editor().EditLayout())
+                                                          : static_cast<const CObjControl*>(Editor().EditText());
+      EXPECT_EQ(selected, obj) << "clicked at " << spot->x() << "," << spot->y();
+      m_view->Session().ReleaseSelect();
+      ++clicked;
+    }
+  }
+  EXPECT_EQ(clicked, relaid.size()) << "every object laid again clicked";
+  ASSERT_NO_FATAL_FAILURE(Save(QStringLiteral("Clicked.wqk")));
 
   ASSERT_TRUE(OrderedAsItStands()) << Shown() << LogTail();
   EXPECT_TRUE(Refusal().isEmpty()) << Refusal().toStdString();
