@@ -40,7 +40,8 @@
 
 namespace {
 
-enum class Kind { Text, Photo, Stamp, QRCode };
+// A photo whose colour check found reddish faces shows the photo panel when it is selected.
+enum class Kind { Text, Photo, PhotoRedFaces, Stamp, QRCode };
 enum class Mode { Text, PhotoEdit };  // the mode tab pressed twice to hide the row
 
 struct DragCase {
@@ -53,11 +54,13 @@ struct DragCase {
 const DragCase kDrags[] = {
     {"Text1366", {1366, 768}, Kind::Text, Mode::Text},
     {"Photo1366", {1366, 768}, Kind::Photo, Mode::Text},
+    {"PhotoRedFaces1366", {1366, 768}, Kind::PhotoRedFaces, Mode::Text},
     {"Stamp1366", {1366, 768}, Kind::Stamp, Mode::Text},
     {"QRCode1366", {1366, 768}, Kind::QRCode, Mode::Text},
     {"TextFromPhotoEdit1366", {1366, 768}, Kind::Text, Mode::PhotoEdit},
     {"Text1600", {1600, 1000}, Kind::Text, Mode::Text},
     {"Photo1600", {1600, 1000}, Kind::Photo, Mode::Text},
+    {"PhotoRedFaces1600", {1600, 1000}, Kind::PhotoRedFaces, Mode::Text},
     {"Stamp1600", {1600, 1000}, Kind::Stamp, Mode::Text},
     {"QRCode1600", {1600, 1000}, Kind::QRCode, Mode::Text},
     {"TextFromPhotoEdit1600", {1600, 1000}, Kind::Text, Mode::PhotoEdit},
@@ -189,6 +192,10 @@ TEST_P(DraggedWithTheRowHidden, LandsWhereReleased) {
   switch (c.kind) {
     case Kind::Text: place = &m_text->m_rtText; break;
     case Kind::Photo: place = &m_photo->m_rtLayout; break;
+    case Kind::PhotoRedFaces:
+      m_photo->m_FaceInfo.bAlarm = 1;
+      place = &m_photo->m_rtLayout;
+      break;
     case Kind::Stamp: place = &m_stamp->m_rtLayout; break;
     case Kind::QRCode: place = &m_qr->m_rtLayout; break;
   }
@@ -220,6 +227,7 @@ TEST_P(DraggedWithTheRowHidden, LandsWhereReleased) {
     EXPECT_EQ(m_frame->CurrentSubView(), CMainFrame::TextEdit) << "the selection shows the text panel";
     EXPECT_EQ(m_page->m_TextObjList.size(), 2u);
   }
+  if (c.kind == Kind::PhotoRedFaces) EXPECT_EQ(m_frame->CurrentSubView(), CMainFrame::PhotoEdit);
   EXPECT_EQ(UndoGroups(), groups + 1) << "one move";
   ExpectLaidOut();
 }
