@@ -65,7 +65,9 @@ CKeepsakeEditView::CKeepsakeEditView(QWidget* parent, ac::IEditViewOwner* owner)
   if (const ac::StartupState* app = owner ? owner->App() : nullptr)
     m_pSession->SetOrderRun(ac::OrderRun{app->m_bLoginPass != 0, app->run.m_strMID});
   m_pToolWindows->Place();
-  m_pTextEditor->SetOnEnded([this] { m_pStill->EditEnded(); });
+  m_pTextEditor->SetOnEnded([this] {
+    if (m_pStill) m_pStill->EditEnded();  // (none while the view goes)
+  });
 }
 
 CKeepsakeEditView::~CKeepsakeEditView() {

@@ -28,6 +28,12 @@ void CStillPage::Pressed() {
   }
   m_bLive = true;
   m_origin = Origin();
+  // A press, release or key elsewhere is no part of this gesture: it ends it
+  // (also when a window this press opened took its release).
+  if (!m_bFiltering) {
+    qApp->installEventFilter(this);
+    m_bFiltering = true;
+  }
 }
 
 void CStillPage::Follow() {
@@ -36,11 +42,6 @@ void CStillPage::Follow() {
 
 void CStillPage::Released() {
   Follow();
-  // A press elsewhere in this time is no second press of this gesture: it ends it.
-  if (!m_bFiltering) {
-    qApp->installEventFilter(this);
-    m_bFiltering = true;
-  }
   m_end.start(QGuiApplication::styleHints()->mouseDoubleClickInterval());
 }
 
@@ -94,9 +95,15 @@ void CStillPage::LayOut() {
 }
 
 bool CStillPage::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (widget && widget != m_view && !m_view->isAncestorOf(widget)) End();
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+    case QEvent::KeyPress:
+      if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget != m_view && !m_view->isAncestorOf(widget))
+        End();
+      break;
+    default: break;
   }
   return QObject::eventFilter(watched, event);
 }

@@ -4,7 +4,8 @@
 // A gesture lives from a left press on the view through its drag and its
 // release, and on for the double-click time after the release (a second
 // press in that time, on the view or on the in-place editor it opened, is the
-// same gesture's); a press on any other window ends it at once. What a
+// same gesture's); a press, release or key in any other window ends it at
+// once (a window the press opened took the mouse or the keys). What a
 // gesture's press tells (a selection shows its panel, and the panel row the
 // customer hid comes back) may lay the window out anew while it lives: the
 // view then takes another size or place in the window. The page is not laid
