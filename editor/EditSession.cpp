@@ -122,6 +122,13 @@ void EditSession::FitPageToCanvas() {
   m_Editor.UpdateFrameRect();
 }
 
+void EditSession::KeepPageUnderGesture(POINT shift) {
+  if (shift == POINT{}) return;
+  const RECT& f = m_Editor.Frame();
+  m_Editor.MoveFrameTo(POINT{f.left + shift.x, f.top + shift.y});
+  m_Mouse.FrameMoved(shift);
+}
+
 void EditSession::UpdateFramePanel() {
   CImageObj* obj = m_Editor.EditLayout();
   if (!obj || (obj->m_dwImageType & IMAGETYPE_NOT_PHOTO) || !m_pPanels) return;

@@ -135,6 +135,10 @@ public:
   void FitPageToCanvas();
   // Scrolling: the page frame's top-left corner moves to the client point.
   void ScrollPageTo(POINT topLeft) { m_Editor.MoveFrameTo(topLeft); }
+  // The canvas moved by -shift in its window under a live mouse gesture: the
+  // page's frame moves by shift (client pixels), so that the page stays where
+  // it stands on the screen, and the gesture's points with it.
+  void KeepPageUnderGesture(POINT shift);
   // The selected object dragged out of the page and let go: onto the
   // thumbnail of target, moved or (copy) copied; or with Ctrl inside the page,
   // a copy moved by offset (page pixels). 1 when handled (editor/ObjectDrop).

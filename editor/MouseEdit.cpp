@@ -41,10 +41,30 @@ void MouseEdit::SetHost(IMouseHost* host) { m_Gesture.SetHost(host); }
 
 void MouseEdit::OnHoldTimer() { m_Gesture.EndHold(); }
 
+void MouseEdit::FrameMoved(POINT shift) {
+  if (m_bPressing) {
+    // What the press is working out stands on the frame it found: moved when it is done.
+    m_ptPressShift = POINT{m_ptPressShift.x + shift.x, m_ptPressShift.y + shift.y};
+    return;
+  }
+  const POINT down = m_Gesture.Down();
+  m_Gesture.SetDown(POINT{down.x + shift.x, down.y + shift.y});
+  m_Objects.FrameMoved(shift);
+  m_Zoom.FrameMoved(shift);
+}
+
 // ---- press ------------------------------------------------------------------------------
 
 void MouseEdit::LButtonDown(POINT client, const MouseEventState& state) {
-  (void)state;
+  m_bPressing = true;
+  m_ptPressShift = POINT{};
+  Press(client);
+  m_bPressing = false;
+  // The press's points were taken on the frame before what it showed moved it.
+  if (!(m_ptPressShift == POINT{})) FrameMoved(m_ptPressShift);
+}
+
+void MouseEdit::Press(POINT client) {
   EditorState& e = Editor();
   const int mode = e.MouseMode();
   if (mode == kMouseHand) {

@@ -77,12 +77,20 @@ public:
   bool IsCapturing() const { return m_Gesture.Captured(); }
   int DragHandle() const { return m_Gesture.Handle(); }
   bool HoldElapsed() const { return m_Gesture.HoldElapsed(); }
+  // The page's frame was moved by shift (client pixels) under the gesture,
+  // the page kept where it stands on the screen while the window moved the
+  // canvas: the press point (view points follow the frame's corner, client
+  // points the screen) and the points kept since move with it, so that the
+  // gesture goes on over the same place of the page.
+  void FrameMoved(POINT shift);
 
 private:
   EditorState& Editor() const { return m_Gesture.Editor(); }
   IMouseHost& Host() const { return m_Gesture.Host(); }
   CCartItem* Page() const { return m_Gesture.Page(); }
 
+  // The press's work (LButtonDown around it follows a frame it moved).
+  void Press(POINT client);
   void SelectionWalk(POINT p, POINT v, POINT client);
   // A press on an object the walk met; false when it lets the press through.
   bool PressOn(const LayerHit& hit, POINT p, POINT v, POINT client);
@@ -100,6 +108,9 @@ private:
   ObjectMouse m_Objects{m_Gesture};
   TextMouse m_Texts{m_Gesture};
   ZoomTools m_Zoom{m_Gesture};
+  // A press under way, and how far the frame moved under it.
+  bool m_bPressing = false;
+  POINT m_ptPressShift{};
 };
 
 // The hover tip of a hit code (empty for codes without one). selected is the

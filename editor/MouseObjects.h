@@ -25,6 +25,10 @@ public:
   void Release(CImageObj* obj, POINT v, const MouseEventState& state);
   // The gesture is over (after any release).
   void EndGesture() { m_ptLast = POINT{}; }
+  // The page's frame moved by shift under the gesture: its last pan point follows.
+  void FrameMoved(POINT shift) {
+    if (!(m_ptLast == POINT{})) m_ptLast = POINT{m_ptLast.x + shift.x, m_ptLast.y + shift.y};
+  }
 
   // The tip and cursor over the selected object for its hit code; false when
   // the code sets no cursor. bodyToo: the body, the picture and the empty

@@ -26,6 +26,12 @@ public:
   const ZoomUi& State() const { return m_ZoomUi; }
   // The zoom marquee in client coordinates (empty when none is drawn).
   const RECT& Marquee() const { return m_rtTrack; }
+  // The page's frame moved by shift under the gesture: the marquee follows.
+  void FrameMoved(POINT shift) {
+    if (!IsRectEmpty(m_rtTrack))
+      m_rtTrack = RECT{m_rtTrack.left + shift.x, m_rtTrack.top + shift.y, m_rtTrack.right + shift.x,
+                       m_rtTrack.bottom + shift.y};
+  }
 
 private:
   EditorState& Editor() const { return m_G.Editor(); }

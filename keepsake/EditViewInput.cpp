@@ -7,6 +7,7 @@
 #include "keepsake/EditToolWindows.h"
 #include "keepsake/InPlaceTextEditor.h"
 #include "keepsake/KeepsakeEditView.h"
+#include "keepsake/StillPage.h"
 #include "photos/window/PhotoListCtrl.h"
 #include "platform/Log.h"
 #include "ui/dialogs/Cursors.h"
@@ -147,11 +148,13 @@ void CKeepsakeEditView::dropEvent(QDropEvent* event) {
 void CKeepsakeEditView::mousePressEvent(QMouseEvent* event) {
   if (DropWhileBusy(event)) return;
   if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+  m_pStill->Pressed();  // what the press shows moves no page under it
   m_pSession->Mouse().LButtonDown(ToPOINT(event->position().toPoint()), StateOf(event));
 }
 
 void CKeepsakeEditView::mouseMoveEvent(QMouseEvent* event) {
   if (DropWhileBusy(event)) return;
+  m_pStill->Follow();
   m_pSession->Mouse().MouseMove(ToPOINT(event->position().toPoint()), StateOf(event));
 }
 
@@ -160,7 +163,9 @@ void CKeepsakeEditView::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
   ac::MouseEventState state = StateOf(event);
   state.leftOnly = true;  // the button being released
+  m_pStill->Follow();
   m_pSession->Mouse().LButtonUp(ToPOINT(event->position().toPoint()), state);
+  m_pStill->Released();
 }
 
 void CKeepsakeEditView::leaveEvent(QEvent* event) {

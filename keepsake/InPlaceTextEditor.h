@@ -9,7 +9,9 @@
 // selection goes and before the page's frame or zoom changes
 // (ac::EditorState::EndTextEdit), so the window never stands over a page that
 // moved. Its opening shows the text panel before it places the window (the
-// panel row coming back moves the page), and its end lays out no window. It is the
+// panel row coming back moves the page, or, under the mouse gesture that
+// opens it, leaves the page where it stands in the window until the edit
+// ends: keepsake/StillPage.h), and its end lays out no window. It is the
 // texts' editing control (ac::ITextEditControl, registered with
 // ac::TextEditing): while it is open the panels' text commands, which go to
 // the texts, format its selection.
@@ -19,6 +21,7 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class CRichEditCtrlExWnd;
@@ -49,6 +52,9 @@ public:
   void OpenSelected();
   // Ends in-place editing: the edited text goes back into the object.
   void End();
+  // Who hears that an edit ended (after its text went back; the view's
+  // page, kept still for the gesture that opened the editor, is laid out then).
+  void SetOnEnded(std::function<void()> ended) { m_ended = std::move(ended); }
 
   // ac::ITextEditControl: the texts' formatting of the control's selection
   // (recorded with the edit when it ends).
@@ -66,4 +72,5 @@ private:
   QWidget* m_view;
   ac::EditSession& m_session;
   CRichEditCtrlExWnd* m_control = nullptr;
+  std::function<void()> m_ended;
 };

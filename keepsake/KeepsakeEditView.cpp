@@ -17,6 +17,7 @@
 #include "keepsake/EditorDialogs.h"
 #include "keepsake/InPlaceTextEditor.h"
 #include "keepsake/OrderRoadHost.h"
+#include "keepsake/StillPage.h"
 #include "keepsake/ThumbListCtrl.h"
 #include "keepsake/ToolWindowShow.h"
 #include "keepsake/shell/StartupChain.h"
@@ -45,7 +46,13 @@ CKeepsakeEditView::CKeepsakeEditView(QWidget* parent, ac::IEditViewOwner* owner)
           [this](int dx, int dy, const RECT& image) { ScrollByZoomInfo(dx, dy, image); })),
       m_pTextEditor(std::make_unique<CInPlaceTextEditor>(this, *m_pSession)),
       m_pDragOut(std::make_unique<CEditDragOut>(this, *m_pSession, m_pThumbList)),
-      m_pDialogs(std::make_unique<CEditorDialogs>(this, *m_pSession, owner)) {
+      m_pDialogs(std::make_unique<CEditorDialogs>(this, *m_pSession, owner)),
+      m_pStill(std::make_unique<CStillPage>(
+          this, *m_pSession, [this] { return IsTextEditorVisible(); },
+          [this] {
+            PlaceControls();
+            update();
+          })) {
   setObjectName(QStringLiteral("CKeepsakeEditView"));
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::StrongFocus);  // the editor's keys
@@ -58,9 +65,13 @@ CKeepsakeEditView::CKeepsakeEditView(QWidget* parent, ac::IEditViewOwner* owner)
   if (const ac::StartupState* app = owner ? owner->App() : nullptr)
     m_pSession->SetOrderRun(ac::OrderRun{app->m_bLoginPass != 0, app->run.m_strMID});
   m_pToolWindows->Place();
+  m_pTextEditor->SetOnEnded([this] {
+    if (m_pStill) m_pStill->EditEnded();  // (none while the view goes)
+  });
 }
 
 CKeepsakeEditView::~CKeepsakeEditView() {
+  m_pStill.reset();  // it lays out the session's page
   // The session goes before the windows its calls reach.
   m_pSession.reset();
 }
@@ -120,7 +131,8 @@ void CKeepsakeEditView::RepaintDrag() {
 }
 
 void CKeepsakeEditView::resizeEvent(QResizeEvent*) {
-  m_pSession->FitPageToCanvas();
+  // Under a live mouse gesture the page keeps its place in the window until the gesture ends.
+  if (!m_pStill->Hold()) m_pSession->FitPageToCanvas();
 }
 
 // ---- the hosted widgets ---------------------------------------------------------------

@@ -10,7 +10,8 @@
 // the dock palette and zoom navigator (CEditToolWindows), the in-place text
 // editor (CInPlaceTextEditor), the ghost of an object dragged out of its
 // page (CEditDragOut), the modal pickers and dialogs (CEditorDialogs) and
-// the mouse's window (CEditViewMouseHost).
+// the mouse's window (CEditViewMouseHost). A layout of the window while a
+// mouse gesture lives leaves the page where it stands (CStillPage).
 #include "editor/EditSession.h"
 #include "editor/PageButtons.h"
 #include "panels/MaskPanelLogic.h"
@@ -39,6 +40,7 @@ class CInPlaceTextEditor;
 class CEditorDialogs;
 class CEditViewMouseHost;
 class CEditOuterLink;
+class CStillPage;
 class QDropEvent;
 
 namespace ac {
@@ -165,6 +167,8 @@ private:
   std::unique_ptr<CInPlaceTextEditor> m_pTextEditor;
   std::unique_ptr<CEditDragOut> m_pDragOut;
   std::unique_ptr<CEditorDialogs> m_pDialogs;
+  // The page held still in the window under a live mouse gesture.
+  std::unique_ptr<CStillPage> m_pStill;
   ac::IToolWindowShow* m_pToolWindowLink = nullptr;
   bool m_bBusy = false;
   // The view as last painted whole: shown while a step is under way.

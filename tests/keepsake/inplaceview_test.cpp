@@ -6,8 +6,10 @@
 // own, and their text stands on the page where it was typed (within a pixel
 // of the screen), or mirrored or exchanged with the page's other objects.
 // (Ctrl+= and Ctrl+- go to the editor, which takes no zoom keys: the page
-// stays.) A text opened with the panel row hidden brings the row back before
-// the editor is placed, so the editor opens over the text and stays open.
+// stays.) A text opened by a click with the panel row hidden brings the row
+// back; the page keeps its place in the window under the click and the
+// editor opens over the text and stays open, the page laid out for the
+// window once the edit has ended.
 #include "editor/EditCommandIds.h"
 #include "editor/FontCatalogue.h"
 #include "keepsake/DockDlg.h"
@@ -20,13 +22,14 @@
 #include "panels/MainControlView.h"
 #include "panels/PagePanel.h"
 #include "panels/PageToolDlg.h"
-#include "tests/keepsake/MainWindowFixture.h"
+#include "tests/keepsake/SpreadWindow.h"
 #include "tests/keepsake/JourneyDriver.h"
 #include "tests/support/SessionSetUp.h"
 #include "ui/richedit/RichEditWnd.h"
 #include "ui/skin/SkinButton.h"
 
 #include <QApplication>
+#include <QStyleHints>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -60,48 +63,21 @@ const ChangeCase kCases[] = {
 };
 void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
 
-QString Words(const CTextObj* text) {
-  CRichEditCtrlEx engine;
-  engine.SetRTF(text->m_strRTF);
-  return engine.GetWindowText();
-}
+using ac::test::Describe;
+using ac::test::Words;
 
-std::string Describe(const RECT& r) {
-  return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + "-" + std::to_string(r.right) + "," +
-         std::to_string(r.bottom) + ")";
-}
-
-class TypedInPlace : public ac::test::MainWindowTest {
+class TypedInPlace : public ac::test::SpreadWindowTest {
 protected:
   void SetUp() override {
-    ac::SetPrompter(&m_prompter);
-    OpenSmallBookFrame();
-    for (int kind : {PAGETYPE_FRONT_COVER, PAGETYPE_SPREAD}) {
-      auto page = Editor().NewPage();
-      page->m_PageType = kind;
-      Editor().PutPage(Editor().Pages().size(), std::move(page));
-    }
-    ASSERT_EQ(Editor().OnUserSelectPage(Editor().Pages()[1].get()), 0);
-    m_view->Session().FitPageToCanvas();
-    QApplication::processEvents();
-    ASSERT_GT(Editor().Frame().Width(), 0);
+    ASSERT_NO_FATAL_FAILURE(OpenSpread());
     // 「Hello」 on the left page near the fold, 「Other」 on the right page.
-    m_typed = AddText(QStringLiteral("Hello"), 1300, 500);
-    m_other = AddText(QStringLiteral("Other"), 2300, 500);
+    m_typed = AddText(QStringLiteral("Hello"), 1300, 500, 24);
+    m_other = AddText(QStringLiteral("Other"), 2300, 500, 24);
     ASSERT_TRUE(m_typed && m_other);
     m_view->Session().ReleaseSelect();
     // The tool bar's buttons as a book standing leaves them.
     m_frame->ToolBarHost()->SetControlState(false);
     QApplication::processEvents();
-  }
-  ac::EditorState& Editor() { return ac::test::EditorOf(m_view->Session()); }
-  CTextObj* AddText(const QString& words, int left, int top) {
-    CTextObj* text =
-        m_view->Session().AddTextObject(words, ac::DefaultTextFace(), 24, 0, 0, false, false, false, false);
-    if (!text) return nullptr;
-    RECT& r = text->m_rtText;
-    r = RECT{left, top, left + r.Width(), top + r.Height()};
-    return text;
   }
   // A page point in the view's pixels.
   QPoint Screen(double x, double y) {
@@ -181,6 +157,8 @@ protected:
     QApplication::processEvents();
     ASSERT_TRUE(m_view->IsTextEditorVisible());
     ASSERT_EQ(editor->GetRTF(SF_TEXT), QStringLiteral("Hello World"));
+    // The click's gesture is over (a customer types for longer than the double-click time).
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100);
   }
   // The customer ends what is still open, as Escape does.
   void EndWithEscape() {
@@ -195,8 +173,9 @@ protected:
 };
 
 // The text panel, and the panel row with it, comes back when a text is opened
-// with the row hidden: the page moves before the editor is placed over the
-// text, which stays open where the text stands.
+// with the row hidden: the page stays where it stands in the window under
+// the click, the editor is placed over the text and stays open, and the page
+// is laid out for the window once the edit has ended.
 TEST_F(TypedInPlace, OpenedWithThePanelRowHiddenStandsOverTheText) {
   // Selected (the text panel shows), then the pressed tab hides the panel row.
   ClickTyped();
@@ -205,11 +184,12 @@ TEST_F(TypedInPlace, OpenedWithThePanelRowHiddenStandsOverTheText) {
   ASSERT_EQ(m_frame->CurrentSubView(), -1) << "the pressed tab hides the panel row";
   ASSERT_EQ(Editor().EditText(), m_typed);
   const RECT rowHidden = Editor().Frame();
+  const QPoint cornerInWindow = m_view->mapTo(m_frame.get(), Screen(0, 0));
   const RECT typedAt = m_typed->m_rtText;
   const int pixel = int(std::ceil(1.0 / double(Editor().GetZoom())));
   ASSERT_NO_FATAL_FAILURE(OpenAndType());  // opened with the row hidden, and it stays open
-  EXPECT_FALSE(Editor().Frame() == rowHidden) << "the panel row came back and moved the page";
-  EXPECT_TRUE(m_frame->GetSubView(CMainFrame::TextEdit)->isVisible());
+  EXPECT_TRUE(m_frame->GetSubView(CMainFrame::TextEdit)->isVisible()) << "the panel row came back";
+  EXPECT_EQ(m_view->mapTo(m_frame.get(), Screen(0, 0)), cornerInWindow) << "the page stays under the click";
   // The editor's window stands over the text where the page draws it.
   const QRect window = m_view->TextEditor().Control()->geometry();
   const QPoint corner = Screen(typedAt.left, typedAt.top);
@@ -219,6 +199,12 @@ TEST_F(TypedInPlace, OpenedWithThePanelRowHiddenStandsOverTheText) {
   EXPECT_EQ(Words(m_typed), QStringLiteral("Hello World"));
   EXPECT_LE(std::abs(m_typed->m_rtText.left - typedAt.left), pixel) << Describe(m_typed->m_rtText);
   EXPECT_LE(std::abs(m_typed->m_rtText.top - typedAt.top), pixel) << Describe(m_typed->m_rtText);
+  // The edit ended: the page is laid out for the window with its row.
+  QApplication::processEvents();
+  EXPECT_FALSE(Editor().Frame() == rowHidden) << "laid out for the row that came back";
+  const RECT laidOut = Editor().Frame();
+  m_view->Session().FitPageToCanvas();
+  EXPECT_TRUE(Editor().Frame() == laidOut) << Describe(laidOut) << " -> " << Describe(Editor().Frame());
 }
 
 class TypedWhileThePageMoves : public TypedInPlace, public testing::WithParamInterface<ChangeCase> {};

@@ -1,0 +1,296 @@
+// The page stands still under a live mouse gesture, in the whole main window
+// offscreen at the customer's two screen sizes. The panel row hidden (the
+// pressed mode tab clicked), a press on an object selects it, and the panel
+// its selection shows brings the row back, which lays the window out anew:
+// the page keeps its place in the window until the gesture has ended, so a
+// drag of a text, a photo, a stamp or a QR code lands where it is let go, and
+// a double-click on a text opens that text for typing (no new text, no step).
+// Once the gesture has ended the page is laid out for the window as it
+// stands. The mouse is moved as a customer's hand moves it: over the window,
+// wherever the editor view has gone meanwhile.
+#include "editor/EditCommandIds.h"
+#include "editor/FontCatalogue.h"
+#include "keepsake/InPlaceTextEditor.h"
+#include "keepsake/KeepsakeEditView.h"
+#include "keepsake/MainFrame.h"
+#include "model/page/QRCodeObj.h"
+#include "model/page/TextObj.h"
+#include "model/text/RichEditCtrlEx.h"
+#include "panels/MainControlCore.h"
+#include "panels/MainControlView.h"
+#include "tests/keepsake/JourneyDriver.h"
+#include "tests/keepsake/SpreadWindow.h"
+#include "tests/support/PhotoFakes.h"
+#include "tests/support/SessionSetUp.h"
+#include "ui/richedit/RichEditWnd.h"
+#include "ui/skin/SkinButton.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QStyleHints>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// A photo whose colour check found reddish faces shows the photo panel when it is selected.
+enum class Kind { Text, Photo, PhotoRedFaces, Stamp, QRCode };
+enum class Mode { Text, PhotoEdit };  // the mode tab pressed twice to hide the row
+
+struct DragCase {
+  const char* name;
+  QSize window;
+  Kind kind;
+  Mode mode;
+};
+
+const DragCase kDrags[] = {
+    {"Text1366", {1366, 768}, Kind::Text, Mode::Text},
+    {"Photo1366", {1366, 768}, Kind::Photo, Mode::Text},
+    {"PhotoRedFaces1366", {1366, 768}, Kind::PhotoRedFaces, Mode::Text},
+    {"Stamp1366", {1366, 768}, Kind::Stamp, Mode::Text},
+    {"QRCode1366", {1366, 768}, Kind::QRCode, Mode::Text},
+    {"TextFromPhotoEdit1366", {1366, 768}, Kind::Text, Mode::PhotoEdit},
+    {"Text1600", {1600, 1000}, Kind::Text, Mode::Text},
+    {"Photo1600", {1600, 1000}, Kind::Photo, Mode::Text},
+    {"PhotoRedFaces1600", {1600, 1000}, Kind::PhotoRedFaces, Mode::Text},
+    {"Stamp1600", {1600, 1000}, Kind::Stamp, Mode::Text},
+    {"QRCode1600", {1600, 1000}, Kind::QRCode, Mode::Text},
+    {"TextFromPhotoEdit1600", {1600, 1000}, Kind::Text, Mode::PhotoEdit},
+};
+void PrintTo(const DragCase& c, std::ostream* os) { *os << c.name; }
+
+struct ClickCase {
+  const char* name;
+  QSize window;
+  bool selected;  // the text selected before the row was hidden
+  Mode mode;
+};
+
+const ClickCase kDoubleClicks[] = {
+    {"Unselected1366", {1366, 768}, false, Mode::Text},
+    {"Selected1366", {1366, 768}, true, Mode::Text},
+    {"FromPhotoEdit1366", {1366, 768}, false, Mode::PhotoEdit},
+    {"Unselected1600", {1600, 1000}, false, Mode::Text},
+    {"Selected1600", {1600, 1000}, true, Mode::Text},
+    {"FromPhotoEdit1600", {1600, 1000}, false, Mode::PhotoEdit},
+};
+void PrintTo(const ClickCase& c, std::ostream* os) { *os << c.name; }
+
+using ac::test::Describe;
+using ac::test::Words;
+
+class StillPage : public ac::test::SpreadWindowTest {
+protected:
+  void Open(QSize window) {
+    ASSERT_NO_FATAL_FAILURE(OpenSpread(window));
+    m_page = Editor().EditCartItem();
+    m_view->Session().Mouse().SetSnap(ac::SnapSettings{0, false, 10});
+    // A row of objects across the spread, each with room to its right; 28 pt texts.
+    m_text = AddText(QStringLiteral("Hello"), 300, 300, 28);
+    m_lower = AddText(QStringLiteral("Kyoto"), 300, 800, 28);
+    // The photo's file is read again when the page's zoom changes.
+    QImage picture(300, 200, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    const QString file = m_dir.File(QStringLiteral("photo.jpg"));
+    ASSERT_TRUE(picture.save(file, "JPEG"));
+    m_photo = static_cast<CImageObj*>(
+        m_page->AddObject(ac::test::LoadedPhotoOf(RECT{1000, 300, 1400, 700}, file, picture)));
+    auto stamp = ac::test::LoadedPhoto(RECT{1900, 300, 2200, 600}, QString());
+    stamp->m_dwImageType = IMAGETYPE_CLIPART;
+    m_stamp = static_cast<CImageObj*>(m_page->AddObject(std::move(stamp)));
+    auto qr = std::make_unique<CQRCodeObj>();
+    qr->m_dwImageType = IMAGETYPE_QRCODE;
+    qr->m_strURL = QStringLiteral("https://example.invalid/album");
+    qr->m_rtLayout = qr->m_rtImage = RECT{2500, 300, 2800, 600};
+    ASSERT_EQ(qr->CreateQRCode(), 1);
+    m_qr = static_cast<CQRCodeObj*>(m_page->AddObject(std::move(qr)));
+    ASSERT_TRUE(m_text && m_lower && m_photo && m_stamp && m_qr);
+    m_view->Session().ReleaseSelect();
+    m_frame->ToolBarHost()->SetControlState(false);
+    QApplication::processEvents();
+  }
+  int UndoGroups() { return ac::UndoStack::Groups(Editor().UndoLists().UndoActions()); }
+  void Click(QWidget* button) {
+    ASSERT_TRUE(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QApplication::processEvents();
+  }
+  // The mode's panel shown, then its pressed tab clicked: the panel row hides.
+  void HideRow(Mode mode) {
+    const int tab = mode == Mode::Text ? ac::IDC_RADIO_TEXTEDIT : ac::IDC_RADIO_PHOTOEDIT;
+    const int panel = mode == Mode::Text ? CMainFrame::TextEdit : CMainFrame::PhotoEdit;
+    if (m_frame->CurrentSubView() != panel) ASSERT_NO_FATAL_FAILURE(Click(m_frame->MainControlView()->Button(tab)));
+    ASSERT_EQ(m_frame->CurrentSubView(), panel);
+    ASSERT_NO_FATAL_FAILURE(Click(m_frame->MainControlView()->Button(tab)));
+    ASSERT_EQ(m_frame->CurrentSubView(), -1) << "the pressed tab hides the panel row";
+  }
+  // A page point, in the window's pixels.
+  QPoint InWindow(double x, double y) {
+    const RECT& f = Editor().Frame();
+    const float z = Editor().GetZoom();
+    return m_view->mapTo(m_frame.get(), QPoint(f.left + int(std::lround(x * z)), f.top + int(std::lround(y * z))));
+  }
+  QPoint CentreInWindow(const RECT& r) { return InWindow((r.left + r.right) / 2.0, (r.top + r.bottom) / 2.0); }
+  // The left button at a point of the window, sent to the editor view where
+  // it stands now; with under, a press goes to the view's window under the
+  // point (the in-place editor), and what follows it to the same window.
+  void Mouse(QEvent::Type type, QPoint inWindow, bool under = false) {
+    QWidget* target = m_view;
+    if (under && (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)) {
+      QWidget* at = m_frame->childAt(inWindow);
+      if (at && m_view->isAncestorOf(at)) target = at;
+      m_grab = target;
+    } else if (under && m_grab) {
+      target = m_grab;
+    }
+    const QPoint at = target->mapFrom(m_frame.get(), inWindow);
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, QPointF(at), QPointF(target->mapToGlobal(at)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+    QApplication::processEvents();
+  }
+  // The gesture is over: the double-click time has passed since the release.
+  void WaitGestureEnd() {
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 150);
+    QApplication::processEvents();
+  }
+  // The page as a fresh layout of the window as it stands puts it.
+  void ExpectLaidOut() {
+    const RECT before = Editor().Frame();
+    const float zoom = Editor().GetZoom();
+    m_view->Session().FitPageToCanvas();
+    EXPECT_TRUE(Editor().Frame() == before) << "laid out for the window once the gesture ended: "
+                                            << Describe(before) << " -> " << Describe(Editor().Frame());
+    EXPECT_EQ(Editor().GetZoom(), zoom);
+  }
+
+  QPointer<QWidget> m_grab;
+  CCartItem* m_page = nullptr;
+  CTextObj* m_text = nullptr;
+  CTextObj* m_lower = nullptr;
+  CImageObj* m_photo = nullptr;
+  CImageObj* m_stamp = nullptr;
+  CQRCodeObj* m_qr = nullptr;
+};
+
+class DraggedWithTheRowHidden : public StillPage, public testing::WithParamInterface<DragCase> {};
+
+TEST_P(DraggedWithTheRowHidden, LandsWhereReleased) {
+  const DragCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(Open(c.window));
+  ASSERT_NO_FATAL_FAILURE(HideRow(c.mode));
+  RECT* place = nullptr;
+  switch (c.kind) {
+    case Kind::Text: place = &m_text->m_rtText; break;
+    case Kind::Photo: place = &m_photo->m_rtLayout; break;
+    case Kind::PhotoRedFaces:
+      m_photo->m_FaceInfo.bAlarm = 1;
+      place = &m_photo->m_rtLayout;
+      break;
+    case Kind::Stamp: place = &m_stamp->m_rtLayout; break;
+    case Kind::QRCode: place = &m_qr->m_rtLayout; break;
+  }
+  const RECT from = *place;
+  const float zoom = Editor().GetZoom();
+  const int pixel = int(std::ceil(1.0 / double(zoom)));  // a screen pixel on the page
+  const QPoint pageCorner = InWindow(0, 0);
+  const QPoint press = CentreInWindow(from);
+  const QPoint release = press + QPoint(100, 0);
+  const int groups = UndoGroups();
+
+  Mouse(QEvent::MouseButtonPress, press);
+  ASSERT_TRUE(ac::test::WaitFor([&] { return m_view->Session().Mouse().HoldElapsed(); }, 5000))
+      << "the hold time of a freshly selected object ends";
+  for (int step = 1; step <= 10; ++step) Mouse(QEvent::MouseMove, press + QPoint(10 * step, 0));
+  EXPECT_EQ(InWindow(0, 0), pageCorner) << "the page stands still under the drag";
+  EXPECT_EQ(Editor().GetZoom(), zoom);
+  Mouse(QEvent::MouseButtonRelease, release);
+  WaitGestureEnd();
+
+  const RECT& now = *place;
+  const int expected = int(std::lround(100.0 / double(zoom)));
+  EXPECT_LE(std::abs((now.left - from.left) - expected), pixel)
+      << "from " << Describe(from) << " to " << Describe(now) << ", expected " << expected << " to the right";
+  EXPECT_LE(std::abs(now.top - from.top), pixel) << "from " << Describe(from) << " to " << Describe(now);
+  EXPECT_EQ(now.Width(), from.Width());
+  EXPECT_EQ(now.Height(), from.Height());
+  if (c.kind == Kind::Text) {
+    EXPECT_EQ(m_frame->CurrentSubView(), CMainFrame::TextEdit) << "the selection shows the text panel";
+    EXPECT_EQ(m_page->m_TextObjList.size(), 2u);
+  }
+  if (c.kind == Kind::PhotoRedFaces) EXPECT_EQ(m_frame->CurrentSubView(), CMainFrame::PhotoEdit);
+  EXPECT_EQ(UndoGroups(), groups + 1) << "one move";
+  ExpectLaidOut();
+}
+
+INSTANTIATE_TEST_SUITE_P(Objects, DraggedWithTheRowHidden, testing::ValuesIn(kDrags),
+                         [](const testing::TestParamInfo<DragCase>& info) { return std::string(info.param.name); });
+
+class DoubleClickedWithTheRowHidden : public StillPage, public testing::WithParamInterface<ClickCase> {};
+
+TEST_P(DoubleClickedWithTheRowHidden, OpensTheTextForTyping) {
+  const ClickCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(Open(c.window));
+  if (c.selected) {
+    Mouse(QEvent::MouseButtonPress, CentreInWindow(m_lower->m_rtText));
+    Mouse(QEvent::MouseButtonRelease, CentreInWindow(m_lower->m_rtText));
+    WaitGestureEnd();
+    ASSERT_EQ(Editor().EditText(), m_lower);
+  }
+  ASSERT_NO_FATAL_FAILURE(HideRow(c.mode));
+  ASSERT_EQ(Editor().EditText(), c.selected ? m_lower : nullptr);
+  ASSERT_FALSE(m_view->IsTextEditorVisible());
+  const int groups = UndoGroups();
+  QWidget* save = m_frame->MainControlView()->Button(ac::IDC_BUTTON_SAVE);
+  ASSERT_TRUE(save);
+  const bool saveLit = save->isEnabled();
+  const QPoint pageCorner = InWindow(0, 0);
+
+  // As the window system delivers a double-click: press, release, press,
+  // double-click, release, each to the window under the mouse (the second
+  // press lands in the editor when the first click opened it).
+  const QPoint at = CentreInWindow(m_lower->m_rtText);
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonPress,
+                            QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease})
+    Mouse(type, at, true);
+  EXPECT_EQ(InWindow(0, 0), pageCorner) << "the page stands still under the double-click";
+  WaitGestureEnd();
+
+  ASSERT_TRUE(m_view->IsTextEditorVisible()) << "the text is open for typing";
+  EXPECT_EQ(Editor().EditText(), m_lower) << "the text aimed at is the one open";
+  EXPECT_EQ(m_view->TextEditor().Control()->GetRTF(SF_TEXT), QStringLiteral("Kyoto"));
+  EXPECT_EQ(UndoGroups(), groups) << "the double-click records no step";
+  EXPECT_EQ(save->isEnabled(), saveLit) << "保存 is not lit by the double-click";
+  EXPECT_EQ(m_frame->CurrentSubView(), CMainFrame::TextEdit) << "the text panel shows";
+
+  // The keys reach it.
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_TRUE(focus);
+  QTest::keyClick(focus, Qt::Key_End);
+  QTest::keyClicks(focus, QStringLiteral("x"));
+  QApplication::processEvents();
+  EXPECT_EQ(m_view->TextEditor().Control()->GetRTF(SF_TEXT), QStringLiteral("Kyotox"));
+  QTest::keyClick(m_view->TextEditor().Control(), Qt::Key_Escape);
+  QApplication::processEvents();
+  ASSERT_FALSE(m_view->IsTextEditorVisible());
+  EXPECT_EQ(m_page->m_TextObjList.size(), 2u) << "no text added";
+  EXPECT_EQ(Words(m_lower), QStringLiteral("Kyotox"));
+  EXPECT_EQ(UndoGroups(), groups + 1) << "the letter is the one step";
+  // The page is laid out for the window once the edit has ended.
+  QApplication::processEvents();
+  ExpectLaidOut();
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, DoubleClickedWithTheRowHidden, testing::ValuesIn(kDoubleClicks),
+                         [](const testing::TestParamInfo<ClickCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
