@@ -29,6 +29,7 @@
 #include "panels/TextPanel.h"
 #include "platform/Fonts.h"
 #include "services/core/DataPath.h"
+#include "services/core/Settings.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -163,8 +164,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the service fonts could not be made (fonts-dejavu-core?)\n");
     return 1;
   }
-  // Each build's home: HOME and the data folder (fonts, catalogue, face
-  // memory, settings) of its own, so that neither reads what the other wrote.
+  // Each build's home: HOME, the data folder (fonts, catalogue, face memory)
+  // and the settings of its own, so that neither reads what the other wrote.
   struct Build {
     QString program;
     QString home;
@@ -174,6 +175,7 @@ int main(int argc, char** argv) {
   const auto enter = [](const Build& build) {
     setenv("HOME", QFile::encodeName(build.home).constData(), 1);
     setenv("XDG_DATA_HOME", QFile::encodeName(build.home + QStringLiteral("/data")).constData(), 1);
+    setenv("ALBUMCRAFT_PROGRAM_DATA", QFile::encodeName(build.home + QStringLiteral("/program")).constData(), 1);
   };
   for (const Build& build : builds) {
     enter(build);
@@ -181,6 +183,12 @@ int main(int argc, char** argv) {
     if (!QDir().mkpath(fontsFolder) || !QDir().mkpath(xmlFolder)) return 1;
     for (const ac::bench::ServiceFont& f : *fonts)
       if (!QFile::link(f.file, QDir(fontsFolder).filePath(QFileInfo(f.file).fileName()))) return 1;
+    // The photo folder an earlier run chose (empty): the photo panel lists it
+    // as it shows, where a run without one opens the photo picker (under
+    // load before the editor's paint is seen, ending the round).
+    const QString photos = build.home + QStringLiteral("/photos");
+    if (!QDir().mkpath(photos) || !SetINIString(QStringLiteral("PhotoSelect"), QStringLiteral("LastDIR"), photos))
+      return 1;
   }
   // The catalogue of the entered build's home, listing count fonts.
   const auto list = [&](int count) {
