@@ -16,11 +16,13 @@
 //   first_book_window_bench [rounds] [--against OTHER]
 // With --against, OTHER (this bench built from another tree) runs the same
 // first books in alternating rounds and the ratios to it are printed too.
-// Each build runs in a home of its own (its own fonts folder, catalogue and
-// face memory): what one build remembered never serves the other's run.
-// A run that is held (the photo picker opened by the photo panel's timer
-// before the editor's paint is seen, a modal dialog waiting for an answer)
-// ends the bench with an error, never a wait for ever.
+// Each build runs in a home of its own (its own fonts folder, catalogue,
+// face memory and settings): what one build remembered never serves the
+// other's run. The settings name a photo folder (empty) as an earlier run's
+// choice, so the photo panel lists it rather than opening the photo picker;
+// a run that is held all the same (the picker opened by the photo panel's
+// timer before the editor's paint is seen, any modal dialog waiting for an
+// answer) ends the bench with an error, never a wait for ever.
 #include "bench/BenchSupport.h"
 #include "bench/MainWindowBench.h"
 #include "bench/ServiceFonts.h"
