@@ -29,7 +29,9 @@
 #include <thread>
 #include <vector>
 
+#include <poll.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -242,12 +244,18 @@ struct ChildUsage {
   long peakKb = 0;
 };
 
+// How long a child may run before it is ended (RunChildProcess): far past
+// any benchmark's child, short of a wait for ever.
+inline constexpr int kChildLimitSeconds = 600;
+
 // Runs this program (self) again with args as a process of its own, reads
 // what it prints and waits for it; a child that fails or does not tell its
-// peak ends the benchmark. With cpu given (>= 0) the child and all its
-// threads run on that core alone; with said, what it printed is kept there.
+// peak ends the benchmark, and so does one still running after limitSeconds
+// (it is killed: a bench never waits without a bound). With cpu given (>= 0)
+// the child and all its threads run on that core alone; with said, what it
+// printed is kept there.
 inline ChildUsage RunChildProcess(const QString& self, const QStringList& args, int cpu = -1,
-                                  QByteArray* said = nullptr) {
+                                  QByteArray* said = nullptr, int limitSeconds = kChildLimitSeconds) {
   int out[2];
   if (::pipe(out) != 0) {
     std::fprintf(stderr, "no pipe for a child\n");
@@ -273,18 +281,46 @@ inline ChildUsage RunChildProcess(const QString& self, const QStringList& args, 
     _exit(127);
   }
   ::close(out[1]);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
+  const auto msLeft = [&deadline] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+  };
   QByteArray printed;
   char buffer[256];
-  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) != 0;) {
+  bool overdue = false;
+  for (;;) {
+    const long long left = msLeft();
+    if (left <= 0) {
+      overdue = true;
+      break;
+    }
+    pollfd readable{out[0], POLLIN, 0};
+    const int ready = ::poll(&readable, 1, int(std::min(left, 1000LL)));
+    if (ready < 0 && errno != EINTR) break;
+    if (ready <= 0) continue;
+    const ssize_t n = ::read(out[0], buffer, sizeof buffer);
     if (n > 0)
       printed.append(buffer, qsizetype(n));
-    else if (errno != EINTR)
+    else if (n == 0 || errno != EINTR)
       break;
   }
   ::close(out[0]);
   int status = 0;
   rusage ru{};
-  const bool ended = pid > 0 && wait4(pid, &status, 0, &ru) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  pid_t waited = 0;
+  while (pid > 0 && !overdue) {
+    waited = wait4(pid, &status, WNOHANG, &ru);
+    if (waited == pid || (waited < 0 && errno != EINTR)) break;
+    if (msLeft() <= 0) overdue = true;
+    else ::usleep(2000);
+  }
+  if (overdue && pid > 0) {
+    ::kill(pid, SIGKILL);
+    waited = wait4(pid, &status, 0, &ru);
+    std::fprintf(stderr, "a child still ran after %d s and was ended: %s\n", limitSeconds, qPrintable(args.join(u' ')));
+    std::exit(1);
+  }
+  const bool ended = pid > 0 && waited == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   const qsizetype at = printed.lastIndexOf("peak ");
   const long peakKb = at >= 0 ? printed.mid(at + 5).trimmed().toLong() : 0;
   if (said) *said = printed;

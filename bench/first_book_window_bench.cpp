@@ -11,10 +11,18 @@
 // fonts, with the same font files added to the font database with nothing
 // else (QFontDatabase::addApplicationFont): the least that registering them
 // can cost. Apart: the first book of a run that remembers no font's face
-// (the first run after the fonts came, before the face memory was written).
+// (the first run after the fonts came, before the face memory was written),
+// its memory removed before each such run.
 //   first_book_window_bench [rounds] [--against OTHER]
 // With --against, OTHER (this bench built from another tree) runs the same
 // first books in alternating rounds and the ratios to it are printed too.
+// Each build runs in a home of its own (its own fonts folder, catalogue,
+// face memory and settings): what one build remembered never serves the
+// other's run. The settings name a photo folder (empty) as an earlier run's
+// choice, so the photo panel lists it rather than opening the photo picker;
+// a run that is held all the same (the picker opened by the photo panel's
+// timer before the editor's paint is seen, any modal dialog waiting for an
+// answer) ends the bench with an error, never a wait for ever.
 #include "bench/BenchSupport.h"
 #include "bench/MainWindowBench.h"
 #include "bench/ServiceFonts.h"
@@ -23,12 +31,14 @@
 #include "panels/TextPanel.h"
 #include "platform/Fonts.h"
 #include "services/core/DataPath.h"
+#include "services/core/Settings.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFontDatabase>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +52,8 @@ namespace {
 // was drawn as its own file) stood at about 1.5.
 constexpr double kGoal = 1.5;
 constexpr int kTimeoutMs = 60000;
+// A child's whole run (start, first book, end) before the parent ends it.
+constexpr int kChildLimitSeconds = 180;
 const int kCounts[] = {0, 20, 200};
 
 // A child: the first book with the catalogue as the parent wrote it; with
@@ -51,6 +63,16 @@ int RunChild(int argc, char** argv, int bare) {
   ac::ScriptedPrompter prompter;
   ac::SetPrompter(&prompter);
   QApplication app(argc, argv);
+  // A run held past any first book (a dialog's loop, a wait that never ends)
+  // ends with an error; a modal dialog ends it sooner (MainWindowBench).
+  QTimer bound;
+  bound.setSingleShot(true);
+  QObject::connect(&bound, &QTimer::timeout, [] {
+    std::fprintf(stderr, "the first book did not come within %d s\n", kTimeoutMs / 1000);
+    std::fflush(stderr);
+    std::_Exit(4);
+  });
+  bound.start(kTimeoutMs);
   ac::InstallFontSubstitutions();
   QDir(GetDataPath(2)).removeRecursively();
   QDir(GetDataPath(3)).removeRecursively();
@@ -144,12 +166,35 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the service fonts could not be made (fonts-dejavu-core?)\n");
     return 1;
   }
-  const QString fontsFolder = GetDataPath(5), xmlFolder = GetDataPath(12);
-  if (!QDir().mkpath(fontsFolder) || !QDir().mkpath(xmlFolder)) return 1;
-  for (const ac::bench::ServiceFont& f : *fonts)
-    if (!QFile::link(f.file, QDir(fontsFolder).filePath(QFileInfo(f.file).fileName()))) return 1;
-  const QString catalogue = QDir(xmlFolder).filePath(QStringLiteral("Fonts.xml"));
+  // Each build's home: HOME, the data folder (fonts, catalogue, face memory)
+  // and the settings of its own, so that neither reads what the other wrote.
+  struct Build {
+    QString program;
+    QString home;
+  };
+  std::vector<Build> builds{{self, home.Path() + QStringLiteral("/ours")}};
+  if (!against.isEmpty()) builds.push_back({against, home.Path() + QStringLiteral("/other")});
+  const auto enter = [](const Build& build) {
+    setenv("HOME", QFile::encodeName(build.home).constData(), 1);
+    setenv("XDG_DATA_HOME", QFile::encodeName(build.home + QStringLiteral("/data")).constData(), 1);
+    setenv("ALBUMCRAFT_PROGRAM_DATA", QFile::encodeName(build.home + QStringLiteral("/program")).constData(), 1);
+  };
+  for (const Build& build : builds) {
+    enter(build);
+    const QString fontsFolder = GetDataPath(5), xmlFolder = GetDataPath(12);
+    if (!QDir().mkpath(fontsFolder) || !QDir().mkpath(xmlFolder)) return 1;
+    for (const ac::bench::ServiceFont& f : *fonts)
+      if (!QFile::link(f.file, QDir(fontsFolder).filePath(QFileInfo(f.file).fileName()))) return 1;
+    // The photo folder an earlier run chose (empty): the photo panel lists it
+    // as it shows, where a run without one opens the photo picker (under
+    // load before the editor's paint is seen, ending the round).
+    const QString photos = build.home + QStringLiteral("/photos");
+    if (!QDir().mkpath(photos) || !SetINIString(QStringLiteral("PhotoSelect"), QStringLiteral("LastDIR"), photos))
+      return 1;
+  }
+  // The catalogue of the entered build's home, listing count fonts.
   const auto list = [&](int count) {
+    const QString catalogue = QDir(GetDataPath(12)).filePath(QStringLiteral("Fonts.xml"));
     QFile::remove(catalogue);
     if (count == 0) return true;
     QFile out(catalogue);
@@ -157,45 +202,51 @@ int main(int argc, char** argv) {
     return out.open(QIODevice::WriteOnly) && out.write(xml) == xml.size();
   };
   bool ok = true;
-  // One first book: ours (or OTHER's) with count fonts listed, or the reference.
-  const auto book = [&](const QString& program, int count, bool reference) {
-    if (!list(reference ? 0 : count)) {
+  // One first book of a build in its home with count fonts listed (or the
+  // reference); cold: its face memory removed first.
+  const auto book = [&](const Build& build, int count, bool reference, bool cold = false) {
+    enter(build);
+    if (!list(reference ? 0 : count) || (cold && QFile::exists(ac::FontFacesMemoryFile()) &&
+                                         !QFile::remove(ac::FontFacesMemoryFile()))) {
       ok = false;
       return Run{};
     }
     QByteArray said;
-    const ac::bench::ChildUsage usage = ac::bench::RunChildProcess(
-        program, {QStringLiteral("child"), QString::number(reference ? count : 0)}, -1, &said);
+    const ac::bench::ChildUsage usage =
+        ac::bench::RunChildProcess(build.program, {QStringLiteral("child"), QString::number(reference ? count : 0)},
+                                   -1, &said, kChildLimitSeconds);
     const Run run = ParseRun(usage, said, reference ? 0 : count);
     if (run.seconds < 0) ok = false;
     return run;
   };
 
-  // The first run after the fonts came: nothing remembered.
-  QFile::remove(ac::FontFacesMemoryFile());
-  const Run cold = book(self, 200, false);
-  const Run coldAgainst = against.isEmpty() ? Run{} : book(against, 200, false);
+  // Each build's first book once, untimed: its face memory written, the
+  // files it reads in the page cache.
+  for (const Build& build : builds) book(build, 200, false, true);
   if (!ok) {
     std::fprintf(stderr, "a first book failed\n");
     return 1;
   }
-  std::printf("the first run with 200 service fonts, no face remembered: %.3f s (CPU %.3f s)", cold.seconds, cold.cpu);
-  if (!against.isEmpty()) std::printf("; other: %.3f s (CPU %.3f s)", coldAgainst.seconds, coldAgainst.cpu);
-  std::printf("\n");
-  std::fflush(stdout);
 
-  std::vector<std::function<double()>> sides;
+  // The sides of a round: each build's first run with nothing remembered,
+  // then per count ours, the reference and OTHER's, with their memories.
   struct Side {
     int count;
     int kind;  // 0 ours, 1 reference, 2 other
+    bool cold;
     std::vector<double> cpu;
   };
+  const int kinds = against.isEmpty() ? 2 : 3;
   std::vector<Side> meta;
+  meta.push_back({200, 0, true, {}});
+  if (!against.isEmpty()) meta.push_back({200, 2, true, {}});
+  const size_t counted = meta.size();
   for (int count : kCounts)
-    for (int kind = 0; kind < (against.isEmpty() ? 2 : 3); ++kind) meta.push_back({count, kind, {}});
+    for (int kind = 0; kind < kinds; ++kind) meta.push_back({count, kind, false, {}});
+  std::vector<std::function<double()>> sides;
   for (Side& s : meta)
     sides.push_back([&, side = &s] {
-      const Run run = book(side->kind == 2 ? against : self, side->count, side->kind == 1);
+      const Run run = book(builds[side->kind == 2 ? 1 : 0], side->count, side->kind == 1, side->cold);
       side->cpu.push_back(run.cpu);
       return run.seconds;
     });
@@ -206,8 +257,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("medians of %d rounds, a process each (wall time; CPU of the process):\n", rounds);
+  std::printf("  the first run with 200 service fonts, no face remembered: ours %.3f s (CPU %.3f s)", medians[0],
+              ac::bench::Median(meta[0].cpu));
+  if (!against.isEmpty())
+    std::printf(", other %.3f s (CPU %.3f s)", medians[1], ac::bench::Median(meta[1].cpu));
+  std::printf("\n");
   double ratio200 = -1, againstRatio200 = -1;
-  for (size_t i = 0; i < meta.size(); i += against.isEmpty() ? 2 : 3) {
+  for (size_t i = counted; i < meta.size(); i += kinds) {
     const int count = meta[i].count;
     std::printf("  %3d service fonts: ours %.3f s (CPU %.3f s), reference %.3f s (CPU %.3f s)", count, medians[i],
                 ac::bench::Median(meta[i].cpu), medians[i + 1], ac::bench::Median(meta[i + 1].cpu));
@@ -219,15 +275,17 @@ int main(int argc, char** argv) {
       if (!against.isEmpty()) againstRatio200 = medians[i] / medians[i + 2];
     }
   }
-  for (size_t i = 0; i < meta.size(); i += against.isEmpty() ? 2 : 3)
+  for (size_t i = counted; i < meta.size(); i += kinds)
     if (meta[i].count != 200)
       std::printf("ratio first book with %d service fonts / reference: %.2f\n", meta[i].count,
                   medians[i] / medians[i + 1]);
   if (!against.isEmpty()) {
-    for (size_t i = 0; i < meta.size(); i += 3)
-      std::printf("ratio first book with %d service fonts / other: %.2f\n", meta[i].count, medians[i] / medians[i + 2]);
-    std::printf("ratio first run without remembered faces / other: %.2f\n", cold.seconds / coldAgainst.seconds);
-    std::printf("ratio first book with 200 service fonts / other: %.2f (goal at most 1.0)\n", againstRatio200);
+    for (size_t i = counted; i < meta.size(); i += kinds)
+      std::printf("ratio first book with %d service fonts / other: %.2f (CPU %.2f)\n", meta[i].count,
+                  medians[i] / medians[i + 2], ac::bench::Median(meta[i].cpu) / ac::bench::Median(meta[i + 2].cpu));
+    std::printf("ratio first run without remembered faces / other: %.2f (CPU %.2f)\n", medians[0] / medians[1],
+                ac::bench::Median(meta[0].cpu) / ac::bench::Median(meta[1].cpu));
+    std::printf("ratio first book with 200 service fonts / other: %.2f (goal at most 1.05)\n", againstRatio200);
   }
   std::printf("ratio first book with 200 service fonts / reference: %.2f (goal at most %.2f)\n", ratio200, kGoal);
   return 0;

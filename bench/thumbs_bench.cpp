@@ -32,6 +32,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -45,6 +46,8 @@ namespace {
 
 constexpr int kPage = 20;
 constexpr int kDistinct = 40;
+// How long the picker's thumbnails may take before the run is taken as failed.
+constexpr int kTimeoutMs = 300000;
 
 // The camera's 160 x 120 thumbnail in the EXIF block.
 QByteArray withExifThumbnail(const QByteArray& jpeg) {
@@ -140,8 +143,11 @@ PickerTimes pickerRun(const QString& folder, int count, int workers) {
     finished = true;
   });
   engine.Start(list.Jobs(), 0);
-  while (!finished) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  if (failed || delivered != count) return {};
+  QTimer wake;  // looks at the clock now and then while no thumbnail comes
+  wake.start(1000);
+  while (!finished && t.elapsed() < kTimeoutMs) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  if (!finished) std::fprintf(stderr, "the thumbnails did not finish within %d s\n", kTimeoutMs / 1000);
+  if (!finished || failed || delivered != count) return {};
   for (int i = 0; i < std::min(kPage, count); ++i) times.firstFiles << list.Item(i).m_szFilePath;
   return times;
 }

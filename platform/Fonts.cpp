@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <QtEndian>
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <shared_mutex>
@@ -149,13 +150,16 @@ bool IsFamilyOfThisMachine(const QString& face) {
 
 // What the last registration of a file decided, remembered between runs
 // (RegisterFontFile's faceMemory): the file's size and time, the catalogue's
-// names, the face, and the names joined to it.
+// names, the face, the names joined to it, and what the font engine's check
+// found (CheckSum: the face was drawn from the file of that header table
+// while its family had those styles; empty when no engine told it).
 struct RememberedFace {
   qint64 size = -1;
   qint64 time = 0;
   QString local, english;
   FontFace face;
   QStringList joined;
+  QByteArray check;
   bool operator==(const RememberedFace&) const = default;
 };
 
@@ -178,10 +182,13 @@ bool NamesAnotherFace(const QString& name, const RememberedFace* remembered) {
   return QFontDatabase::hasFamily(face);
 }
 
+std::atomic<int> g_engineQuestions{0};
+
 // Whether the font database draws the face from the file whose header table
 // (dated and summed) is head: the question asks for a font engine.
 bool FaceReaches(const FontFace& face, const QByteArray& head) {
   if (head.isEmpty()) return false;
+  ++g_engineQuestions;
   QFont font(face.family);
   if (!face.style.isEmpty()) font.setStyleName(face.style);
   font.setPixelSize(12);
@@ -230,6 +237,35 @@ QByteArray HeadTableOfFile(const QString& path) {
   return head;
 }
 
+// What a font engine's check found, to be remembered with the face: the
+// face, the file's header table (its whole-file sum, dates and version, so
+// another file at the path, even of the same size and time, has another)
+// and the family's styles with the file in (a style installed or taken away
+// since changes them). While all three are as they were, the font database
+// draws the face from the file as it did then, and no engine is asked again.
+QByteArray CheckSum(const QByteArray& head, const FontFace& face, QStringList styles) {
+  styles.sort();
+  QCryptographicHash sum(QCryptographicHash::Sha256);
+  sum.addData("albumcraft face check 1\n");
+  sum.addData(head.toHex() + '\n');
+  sum.addData(face.family.toUtf8() + '\n' + face.style.toUtf8() + '\n');
+  sum.addData(styles.join(u'\n').toUtf8());
+  return sum.result().toHex().left(32);
+}
+
+// A face the registration takes for its file, and what the engine's check
+// found when one was asked (CheckSum; empty when none needed to be).
+struct DecidedFace {
+  FontFace face;
+  QByteArray check;
+};
+
+// The check of a face that a font engine found the file's own.
+DecidedFace Checked(const FontFace& face, const QString& path) {
+  const QByteArray head = HeadTableOfFile(path);
+  return {face, head.isEmpty() ? QByteArray() : CheckSum(head, face, QFontDatabase::styles(face.family))};
+}
+
 // The face of the font database that is the registered file's own. Qt lists
 // a file under its typographic family ("DejaVu Sans" for DejaVu Sans
 // ExtraLight, "DejaVu Serif" beside "DejaVu Serif Condensed"); asked for the
@@ -239,29 +275,30 @@ QByteArray HeadTableOfFile(const QString& path) {
 // first); a face is the file when its header table, dated and summed, is the
 // file's. Every candidate asks for a font engine: a family whose only face
 // is the file needs none.
-FontFace FaceOfFile(const QString& path, QStringList families, const QString& localName,
-                    const QString& englishName) {
+DecidedFace FaceOfFile(const QString& path, QStringList families, const QString& localName,
+                      const QString& englishName) {
   // A family of one face, the file's: Qt gives the file for the family.
-  if (families.size() == 1 && QFontDatabase::styles(families.first()).size() <= 1) return {families.first(), QString()};
+  if (families.size() == 1 && QFontDatabase::styles(families.first()).size() <= 1)
+    return {{families.first(), QString()}, {}};
   for (const QString& name : {localName, englishName}) {
     const QString face = StripVertical(name);
     for (qsizetype i = 0; i < families.size(); ++i)
       if (!face.isEmpty() && families[i].compare(face, Qt::CaseInsensitive) == 0) families.move(i, 0);
   }
   const QRawFont file(path, 12);
-  if (!file.isValid()) return {families.first(), QString()};
+  if (!file.isValid()) return {{families.first(), QString()}, {}};
   const QByteArray head = file.fontTable("head");
   const auto reaches = [&head](const FontFace& face) { return FaceReaches(face, head); };
   for (const QString& family : families)
-    if (reaches({family, QString()})) return {family, QString()};
+    if (reaches({family, QString()})) return Checked({family, QString()}, path);
   for (const QString& family : families) {
     QStringList styles{file.styleName()};
     for (const QString& style : QFontDatabase::styles(family))
       if (!styles.contains(style)) styles.append(style);
     for (const QString& style : styles)
-      if (reaches({family, style})) return {family, style};
+      if (reaches({family, style})) return Checked({family, style}, path);
   }
-  return {families.first(), file.styleName()};
+  return {{families.first(), file.styleName()}, {}};
 }
 
 // The remembered registrations, read from their file at the first
@@ -274,7 +311,11 @@ QString g_memoryFile;
 QHash<QString, RememberedFace> g_remembered;  // by font file path
 bool g_memoryWritePending = false;
 
-constexpr char kMemoryHeader[] = "albumcraft font faces 1";
+// The memory's first line. Version 2 added the engine's check (CheckSum) as
+// the ninth field; a memory of version 1 is read without it, so its faces
+// of larger families are checked again, and written anew in version 2.
+constexpr char kMemoryHeader[] = "albumcraft font faces 2";
+constexpr char kMemoryHeaderWithoutChecks[] = "albumcraft font faces 1";
 
 QByteArray LineSum(const QByteArray& fields) {
   return QCryptographicHash::hash(fields, QCryptographicHash::Sha256).toHex().left(16);
@@ -291,7 +332,7 @@ QByteArray MemoryText() {
     for (const QString& name : r.joined) joined << Field(name);
     const QByteArray fields = QByteArrayList{Field(it.key()), QByteArray::number(r.size), QByteArray::number(r.time),
                                              Field(r.local), Field(r.english), Field(r.face.family), Field(r.face.style),
-                                             joined.join(',')}
+                                             joined.join(','), r.check}
                                   .join('\t');
     text += fields + '\t' + LineSum(fields) + '\n';
   }
@@ -310,13 +351,14 @@ void ReadMemory(const QString& file) {
     return;
   }
   const QByteArrayList lines = read.bytes.split('\n');
-  if (lines.isEmpty() || lines.first() != kMemoryHeader) return;
+  if (lines.isEmpty() || (lines.first() != kMemoryHeader && lines.first() != kMemoryHeaderWithoutChecks)) return;
+  const qsizetype fields = lines.first() == kMemoryHeader ? 9 : 8;
   for (qsizetype i = 1; i < lines.size(); ++i) {
     const QByteArray& line = lines[i];
     const qsizetype cut = line.lastIndexOf('\t');
     if (cut < 0 || LineSum(line.left(cut)) != line.mid(cut + 1)) continue;
     const QByteArrayList f = line.left(cut).split('\t');
-    if (f.size() != 8) continue;
+    if (f.size() != fields) continue;
     RememberedFace r;
     bool sized = false, timed = false;
     r.size = f[1].toLongLong(&sized);
@@ -326,6 +368,7 @@ void ReadMemory(const QString& file) {
     r.face = {Unfield(f[5]), Unfield(f[6])};
     if (!f[7].isEmpty())
       for (const QByteArray& name : f[7].split(',')) r.joined << Unfield(name);
+    if (fields > 8) r.check = f[8];
     if (sized && timed && !r.face.family.isEmpty()) g_remembered.insert(Unfield(f[0]), r);
   }
 }
@@ -374,21 +417,29 @@ void Remember(const QString& path, const RememberedFace& r) {
     WriteMemory();
 }
 
-// Whether a remembered face is still the file's own face: a face of the
+// The remembered face when it is still the file's own face: a face of the
 // file's families that the font database draws from this file, not from
 // another file of the family (a line that names another style of it, a
 // file replaced by another style with the same size and time). A family
 // whose only face is the file, and a style that the file added to its
 // family (stylesBefore: the family's styles before the file came), need no
-// font engine to tell.
-bool StillTheFaceOf(const FontFace& face, const QString& path, const QStringList& families,
-                    const QStringList& stylesBefore) {
-  if (!families.contains(face.family)) return false;
+// font engine to tell; nor does a face whose check (CheckSum) is as the
+// engine's last one found it: the same file and the same styles of its
+// family. Otherwise the engine is asked, and its answer remembered.
+std::optional<DecidedFace> StillTheFaceOf(const RememberedFace& remembered, const QString& path,
+                                          const QStringList& families, const QStringList& stylesBefore) {
+  const FontFace& face = remembered.face;
+  if (!families.contains(face.family)) return std::nullopt;
   const QStringList styles = QFontDatabase::styles(face.family);
-  if (families.size() == 1 && styles.size() <= 1) return face.style.isEmpty();
-  if (!face.style.isEmpty() && !styles.contains(face.style)) return false;
-  if (!face.style.isEmpty() && !stylesBefore.contains(face.style)) return true;
-  return FaceReaches(face, HeadTableOfFile(path));
+  if (families.size() == 1 && styles.size() <= 1)
+    return face.style.isEmpty() ? std::optional(DecidedFace{face, {}}) : std::nullopt;
+  if (!face.style.isEmpty() && !styles.contains(face.style)) return std::nullopt;
+  if (!face.style.isEmpty() && !stylesBefore.contains(face.style)) return DecidedFace{face, {}};
+  const QByteArray head = HeadTableOfFile(path);
+  if (head.isEmpty()) return std::nullopt;
+  const QByteArray check = CheckSum(head, face, styles);
+  if (check == remembered.check || FaceReaches(face, head)) return DecidedFace{face, check};
+  return std::nullopt;
 }
 
 }  // namespace
@@ -406,7 +457,9 @@ QString RegisterFontFile(const QString& path, const QString& localName, const QS
     if (!name.isEmpty() && !names.contains(name) && !NamesAnotherFace(name, remembered ? &*remembered : nullptr))
       names.append(name);
   // The remembered family's styles before the file comes: a style the file adds is its own.
-  const QStringList stylesBefore = remembered ? QFontDatabase::styles(remembered->face.family) : QStringList();
+  const QStringList stylesBefore = remembered && !remembered->face.style.isEmpty()
+                                       ? QFontDatabase::styles(remembered->face.family)
+                                       : QStringList();
   const int id = QFontDatabase::addApplicationFont(path);
   if (id < 0) return {};
   const QStringList families = QFontDatabase::applicationFontFamilies(id);
@@ -414,11 +467,13 @@ QString RegisterFontFile(const QString& path, const QString& localName, const QS
     QFontDatabase::removeApplicationFont(id);
     return {};
   }
-  const FontFace face = remembered && StillTheFaceOf(remembered->face, path, families, stylesBefore)
-                            ? remembered->face
-                            : FaceOfFile(path, families, localName, englishName);
+  std::optional<DecidedFace> decided;
+  if (remembered) decided = StillTheFaceOf(*remembered, path, families, stylesBefore);
+  if (!decided) decided = FaceOfFile(path, families, localName, englishName);
+  const FontFace face = decided->face;
   if (!faceMemory.isEmpty())
-    Remember(path, {info.size(), info.lastModified().toMSecsSinceEpoch(), localName, englishName, face, names});
+    Remember(path, {info.size(), info.lastModified().toMSecsSinceEpoch(), localName, englishName, face, names,
+                    decided->check});
   for (const QString& name : names) JoinFace(name, face);
   std::unique_lock lock(g_lock);
   RegisteredFile& file = g_files[path];
@@ -433,6 +488,8 @@ QString RegisterFontFile(const QString& path, const QString& localName, const QS
     if (!file.names.contains(name)) file.names.append(name);
   return face.family;
 }
+
+int FontEngineQuestions() { return g_engineQuestions.load(); }
 
 void UnregisterFontFile(const QString& path) {
   RegisteredFile file;

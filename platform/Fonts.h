@@ -47,10 +47,18 @@ void RegisterFontAlias(const QString& faceName, const QString& family);
 // ignored, and a remembered face that the font database no longer draws from
 // this very file (another style of its family, told by the file's header
 // table), or a name joined then that is now an installed family, is decided
-// again. The memory is read only when it is a regular file of at most 8 MB
-// (platform/BoundedRead.h) and written once the event loop is free.
+// again. What the font engine found is remembered with the face (the file's
+// header table and its family's styles, summed): while both are as they
+// were, the remembered face asks no engine; a file changed (even of the same
+// size and time) or a style of its family installed or gone is checked again.
+// The memory is read only when it is a regular file of at most 8 MB
+// (platform/BoundedRead.h) and written once the event loop is free; a memory
+// of the version before the checks is read, its faces checked again.
 QString RegisterFontFile(const QString& path, const QString& localName, const QString& englishName,
                          const QString& faceMemory = QString());
+// How many times the registrations of this process asked a font engine
+// whether it draws a face from a file (tests).
+int FontEngineQuestions();
 // Takes back what RegisterFontFile added for the file: the font and the names
 // joined to it. Texts that name the face are then drawn as before its
 // registration (the program's next run, until it registers the file again).

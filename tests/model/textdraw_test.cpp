@@ -9,6 +9,8 @@
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -535,6 +537,83 @@ TEST(Fonts, ARememberedServiceFaceIsDrawnAsItsFileWhateverTheMemoryHolds) {
     ASSERT_TRUE(ac::test::WriteFile(file, m.text));
     registerAndDraw(file, m.what);
   }
+}
+
+// What the font engine found for a remembered face (its file a weight of an
+// installed family, so that the family's other files make telling it a
+// question for the engine) is remembered with it: a later run takes the
+// face without asking the engine while the file is as it was; a file
+// changed since (another weight of the same size and time) is checked
+// again and drawn as the new file, and a memory of the version before the
+// checks is read, its face checked again and written back with the check.
+TEST(Fonts, ARememberedFaceAsksNoEngineUntilItsFileChanges) {
+  const QString dejavu = QStringLiteral("/usr/share/fonts/truetype/dejavu/");
+  QByteArray light = ac::test::ReadFile(dejavu + "DejaVuSans-ExtraLight.ttf");
+  QByteArray bold = ac::test::ReadFile(dejavu + "DejaVuSans-Bold.ttf");
+  if (light.isEmpty() || bold.isEmpty()) GTEST_SKIP() << "no DejaVu faces to serve";
+  // Both of one size (a font's trailing bytes are not read).
+  const qsizetype size = std::max(light.size(), bold.size());
+  light.append(QByteArray(size - light.size(), '\0'));
+  bold.append(QByteArray(size - bold.size(), '\0'));
+  const QString sample = QStringLiteral("Hamburg 2026");
+  const QString local = QString::fromUtf8("サービス細字"), english = QStringLiteral("Service Light");
+  ac::test::TempFolder dir;
+  const QString copy = dir.File(QStringLiteral("service.ttf"));
+  ASSERT_TRUE(ac::test::WriteFile(copy, light));
+  const QFileInfo written(copy);
+  const QDateTime time = written.lastModified();
+
+  // One run's registration with a copy of the memory (a run reads its memory
+  // once): whether it asked the engine, the face drawn as the file's own.
+  int runs = 0;
+  const auto run = [&](const QByteArray& memoryText, QByteArray* after = nullptr) {
+    const QString memory = dir.File(QStringLiteral("faces%1.cache").arg(++runs));
+    if (!memoryText.isNull()) EXPECT_TRUE(ac::test::WriteFile(memory, memoryText));
+    const int asked = ac::FontEngineQuestions();
+    EXPECT_FALSE(ac::RegisterFontFile(copy, local, english, memory).isEmpty());
+    const bool engine = ac::FontEngineQuestions() != asked;
+    QCoreApplication::processEvents();  // the memory is written
+    for (const QString& name : {local, english}) {
+      const QImage drawn = EngineText(sample, name, 10);
+      EXPECT_LT(Apart(drawn, FileText(copy, sample, drawn)), 0.03) << name.toStdString() << " is drawn as another face";
+    }
+    ac::UnregisterFontFile(copy);
+    if (after) *after = ac::test::ReadFile(memory);
+    return engine;
+  };
+
+  QByteArray remembered;
+  EXPECT_TRUE(run(QByteArray(), &remembered)) << "nothing remembered: the engine tells the face";
+  ASSERT_TRUE(remembered.startsWith("albumcraft font faces 2\n")) << remembered.toStdString();
+  EXPECT_FALSE(run(remembered)) << "the file as it was: the engine was asked again";
+  EXPECT_FALSE(run(remembered)) << "and again in the run after";
+
+  // The memory as the version before the checks wrote it: no check field.
+  QByteArrayList lines = remembered.split('\n');
+  lines[0] = "albumcraft font faces 1";
+  for (qsizetype i = 1; i < lines.size(); ++i) {
+    if (lines[i].isEmpty()) continue;
+    QByteArrayList fields = lines[i].split('\t');
+    fields.resize(fields.size() - 2);  // the check and the line's sum
+    const QByteArray text = fields.join('\t');
+    lines[i] = text + '\t' + QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex().left(16);
+  }
+  QByteArray rewritten;
+  EXPECT_TRUE(run(lines.join('\n'), &rewritten)) << "a memory without checks was trusted";
+  EXPECT_EQ(rewritten, remembered) << "the memory is written anew with the check";
+
+  // Another weight put in place of the file, of the same size and time.
+  ASSERT_TRUE(ac::test::WriteFile(copy, bold));
+  {
+    QFile file(copy);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.setFileTime(time, QFileDevice::FileModificationTime));
+  }
+  ASSERT_EQ(QFileInfo(copy).size(), written.size());
+  ASSERT_EQ(QFileInfo(copy).lastModified(), time);
+  QByteArray changed;
+  EXPECT_TRUE(run(remembered, &changed)) << "the changed file was not checked again";
+  EXPECT_NE(changed, remembered);
+  EXPECT_FALSE(run(changed)) << "the changed file's check, remembered";
 }
 
 // ---------------------------------------------------------------- measuring
