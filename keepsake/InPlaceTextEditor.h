@@ -14,7 +14,9 @@
 // ends: keepsake/StillPage.h), and its end lays out no window. It is the
 // texts' editing control (ac::ITextEditControl, registered with
 // ac::TextEditing): while it is open the panels' text commands, which go to
-// the texts, format its selection.
+// the texts, format its selection, and the keys typed are its (the main
+// window gives it the focus back after a control or a window that leaves
+// it open, CMainFrame::KeepKeysWithTextEditor).
 #include "editor/TextChange.h"
 #include "platform/Rect.h"
 

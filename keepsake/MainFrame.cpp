@@ -3,6 +3,7 @@
 #include "editor/EditCommandIds.h"
 #include "keepsake/EmptyView.h"
 #include "keepsake/FixSplitterWnd.h"
+#include "keepsake/InPlaceTextEditor.h"
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/KeepsakeView.h"
 #include "keepsake/PanelWiring.h"
@@ -21,6 +22,7 @@
 #include "model/page/CartItem.h"
 #include "platform/EndSignals.h"
 #include "platform/Prompter.h"
+#include "ui/richedit/RichEditWnd.h"
 #include "ui/skin/BalloonMsg.h"
 #include "keepsake/ToolBarHost.h"
 #include "keepsake/ToolWindowLink.h"
@@ -49,6 +51,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -86,10 +89,8 @@ bool ForAnotherModalWindow(QObject* watched, const QWidget* main) {
   return false;
 }
 
-// A focused field that edits text takes its own editing keys (Delete, Ctrl+A,
-// Ctrl+C/V/X/Z/Y); only open and save stay the main window's there.
-bool takesTextKeys(QObject* watched, int command) {
-  if (command == ac::kCmdOpen || command == ac::kCmdSave) return false;
+// A field the customer types into: a line, a text, a spin box, an editable box.
+bool takesTyping(QObject* watched) {
   if (auto* line = qobject_cast<QLineEdit*>(watched)) return !line->isReadOnly();
   if (auto* text = qobject_cast<QTextEdit*>(watched)) return !text->isReadOnly();
   if (auto* plain = qobject_cast<QPlainTextEdit*>(watched)) return !plain->isReadOnly();
@@ -100,8 +101,15 @@ bool takesTextKeys(QObject* watched, int command) {
   // a text box's keys arrive at its viewport
   if (auto* viewport = qobject_cast<QWidget*>(watched); viewport && viewport->parentWidget())
     if (auto* area = qobject_cast<QAbstractScrollArea*>(viewport->parentWidget()); area && area->viewport() == viewport)
-      return takesTextKeys(area, command);
+      return takesTyping(area);
   return false;
+}
+
+// A focused field that edits text takes its own editing keys (Delete, Ctrl+A,
+// Ctrl+C/V/X/Z/Y); only open and save stay the main window's there.
+bool takesTextKeys(QObject* watched, int command) {
+  if (command == ac::kCmdOpen || command == ac::kCmdSave) return false;
+  return takesTyping(watched);
 }
 
 }  // namespace
@@ -425,6 +433,7 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
     AC_LOG("Skip Message : 0x%08x", int(event->type()));
     return true;
   }
+  if (KeepKeysWithTextEditor(watched, event)) return true;
   if (event->type() == QEvent::KeyPress && m_onCommand && m_pApp && !(m_pApp->run.m_dwRunType & ac::kRunCoverOrder)) {
     auto* w = qobject_cast<QWidget*>(watched);
     if (w && w->window() == this) {
@@ -437,6 +446,92 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- the in-place text editor keeps the keys ----------------------------------------------
+
+QWidget* CMainFrame::ShownTextEditor() const {
+  CKeepsakeEditView* editor = m_pKeepsakeView ? m_pKeepsakeView->EditView() : nullptr;
+  return editor && editor->IsTextEditorVisible() ? editor->TextEditor().Control() : nullptr;
+}
+
+// While the in-place text editor shows, a key typed goes into it. A control
+// of this window that takes no typing (a mode tab, a tool bar or panel
+// button, a list, a slider) may take the focus with a press; it gives it
+// back once its action is done (after the release: the focus leaving a
+// button before would cancel its click), and a window that opened over the
+// editor and closed (help, a message box, a colour dialog) gives it back as
+// this window is active again. A key that reaches such a control meanwhile
+// goes into the editor. A control whose action ended the edit keeps the
+// focus; a field the customer types into (the panel's size, face or
+// colour) keeps its keys.
+bool CMainFrame::KeepKeysWithTextEditor(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::FocusIn &&
+      type != QEvent::MouseButtonRelease && type != QEvent::WindowActivate && type != QEvent::Hide)
+    return false;
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (!widget) return false;
+  if (type == QEvent::Hide) {
+    // A dialog or box that stood over the editor closed: without a window
+    // manager to hand the keyboard back, no window of the program would
+    // have it.
+    if (widget->isWindow() && widget != this && qobject_cast<QDialog*>(widget) && ShownTextEditor())
+      KeysBackToTextEditorLater(true);
+    return false;
+  }
+  if (widget->window() != this) return false;
+  QWidget* editor = ShownTextEditor();
+  if (!editor || widget == editor || editor->isAncestorOf(widget)) return false;
+  switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+      // The key's first delivery, to the focused control; a key the editor
+      // leaves goes on to its parents as it would anyway.
+      if (widget != QApplication::focusWidget() || takesTyping(widget)) return false;
+      editor->setFocus(Qt::OtherFocusReason);
+      const auto* key = static_cast<const QKeyEvent*>(event);
+      QKeyEvent copy(type, key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
+                     key->nativeModifiers(), key->text(), key->isAutoRepeat(), ushort(key->count()));
+      QApplication::sendEvent(editor, &copy);
+      return true;
+    }
+    case QEvent::FocusIn:
+      // A press under way gives the focus back after its release.
+      if (QGuiApplication::mouseButtons() != Qt::NoButton || takesTyping(widget)) return false;
+      KeysBackToTextEditorLater();
+      return false;
+    default:  // a release, this window active again
+      KeysBackToTextEditorLater();
+      return false;
+  }
+}
+
+void CMainFrame::KeysBackToTextEditorLater(bool closedOver) {
+  m_bWindowClosedOver = m_bWindowClosedOver || closedOver;
+  if (m_bKeysBackPosted) return;
+  m_bKeysBackPosted = true;
+  // After the event under way: the control's action (a click comes with the release) first.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        m_bKeysBackPosted = false;
+        const bool closedOver = std::exchange(m_bWindowClosedOver, false);
+        QWidget* editor = ShownTextEditor();
+        if (!editor || QGuiApplication::mouseButtons() != Qt::NoButton) return;
+        // A window standing over this one keeps its keys; this one takes them back when active again.
+        const QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal != this) return;
+        const QWidget* active = QApplication::activeWindow();
+        if (active && active != this) return;
+        // (this window's focus, also while it is not active: it comes back there)
+        QWidget* focus = focusWidget();
+        if (!focus || (focus != editor && !editor->isAncestorOf(focus) && !takesTyping(focus)))
+          editor->setFocus(Qt::OtherFocusReason);
+        // The window closed over this one left none of the program's active.
+        if (!active && closedOver) activateWindow();
+      },
+      Qt::QueuedConnection);
 }
 
 void CMainFrame::EndForDesktop(DesktopEndCall call) {

@@ -5,11 +5,14 @@
 // creates the editing panels on demand and swaps them into the panel slot,
 // moves the slot between the bottom row and the side column by book type,
 // runs the start-up timer of the outer view, guards mouse input while busy
-// and applies the accelerator table. It is the owner of the pieces below it:
-// the outer view, the tool bar's host and the tool windows' link reach it
-// through the small interfaces they declare (ac::IOuterViewFrame,
-// ac::IToolBarFrame, ac::IToolWindowFrame), never through this class; the
-// editing session asks it through ac::IMainWindowLink.
+// and applies the accelerator table. While the in-place text editor shows,
+// the keys are its: a control that does not end the edit gives the focus
+// back after its action, and so does a window closing over it.
+// It is the owner of the pieces below it: the outer view, the tool bar's
+// host and the tool windows' link reach it through the small interfaces
+// they declare (ac::IOuterViewFrame, ac::IToolBarFrame,
+// ac::IToolWindowFrame), never through this class; the editing session asks
+// it through ac::IMainWindowLink.
 #include "editor/MainWindowLink.h"
 #include "keepsake/KeepsakeView.h"
 #include "keepsake/ToolBarHost.h"
@@ -150,6 +153,14 @@ private:
   QWidget* ShowPanelWithRadio(int index);
   // Whether an accelerator acts for the focused window (the page thumbnail list takes only its page commands).
   bool AcceleratorActsOn(QObject* focused, int command) const;
+  // The in-place text editor's control while it shows, else null.
+  QWidget* ShownTextEditor() const;
+  // While the in-place text editor shows, the keys are its: a control that
+  // takes no typing gives the focus back after its action, a key reaching
+  // one goes into the editor. True when the event was taken.
+  bool KeepKeysWithTextEditor(QObject* watched, QEvent* event);
+  // closedOver: a dialog over this window closed (this window is made active again when none is).
+  void KeysBackToTextEditorLater(bool closedOver = false);
 
   ac::StartupState* m_pApp;
   CFixSplitterWnd* m_wndSplitter = nullptr;     // 4 rows
@@ -164,6 +175,8 @@ private:
   bool m_bInitDone = false;
   bool m_bDesktopEnd = false;
   bool m_bEndingHere = false;
+  bool m_bKeysBackPosted = false;
+  bool m_bWindowClosedOver = false;
   QElapsedTimer m_desktopEndClock;
   QTimer m_initTimer;
   ac::CAcceleratorTable m_accel;

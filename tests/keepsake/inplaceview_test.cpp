@@ -10,6 +10,11 @@
 // back; the page keeps its place in the window under the click and the
 // editor opens over the text and stays open, the page laid out for the
 // window once the edit has ended.
+// The keys typed in place stay with the editor through every control of the
+// window that leaves it open (each mode tab, the photo picker the photo panel
+// opens, the tool bar's Undo, Redo and help with its window opened and
+// closed, the text panel's formatting): a space and a letter typed after
+// each land in the text.
 #include "editor/EditCommandIds.h"
 #include "editor/FontCatalogue.h"
 #include "keepsake/DockDlg.h"
@@ -22,21 +27,27 @@
 #include "panels/MainControlView.h"
 #include "panels/PagePanel.h"
 #include "panels/PageToolDlg.h"
+#include "panels/TextPanel.h"
 #include "tests/keepsake/SpreadWindow.h"
 #include "tests/keepsake/JourneyDriver.h"
 #include "tests/support/SessionSetUp.h"
 #include "ui/richedit/RichEditWnd.h"
 #include "ui/skin/SkinButton.h"
+#include "ui/skin/TransparentDlg.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QStyleHints>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace {
@@ -160,6 +171,34 @@ protected:
     // The click's gesture is over (a customer types for longer than the double-click time).
     QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100);
   }
+  // Keys typed one by one where the keyboard's focus is, as the customer's keyboard types them.
+  void Type(const QString& keys) {
+    for (const QChar c : keys) {
+      QWidget* focus = QApplication::focusWidget();
+      QTest::keyClick(focus ? focus : m_view, c.toLatin1());
+      QApplication::processEvents();
+    }
+  }
+  // The overlay that opens next closed by its close mark, as a customer
+  // closes it (m_overlayClosed set then); given up after 20 s.
+  void CloseOverlayLater() {
+    m_overlayClosed = false;
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    m_closeOverlay = [this, clock] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* overlay = qobject_cast<CTransparentDlg*>(w);
+            overlay && overlay->isVisible() && !overlay->CloseMarkRect().isEmpty()) {
+          m_overlayClosed = true;
+          QTest::mouseClick(overlay, Qt::LeftButton, Qt::NoModifier, overlay->CloseMarkRect().center());
+          return;
+        }
+      if (clock->elapsed() < 20000) QTimer::singleShot(50, m_frame.get(), m_closeOverlay);
+    };
+    QTimer::singleShot(50, m_frame.get(), m_closeOverlay);
+  }
+  std::function<void()> m_closeOverlay;
+  bool m_overlayClosed = false;
   // The customer ends what is still open, as Escape does.
   void EndWithEscape() {
     if (m_view->IsTextEditorVisible()) {
@@ -205,6 +244,69 @@ TEST_F(TypedInPlace, OpenedWithThePanelRowHiddenStandsOverTheText) {
   const RECT laidOut = Editor().Frame();
   m_view->Session().FitPageToCanvas();
   EXPECT_TRUE(Editor().Frame() == laidOut) << Describe(laidOut) << " -> " << Describe(Editor().Frame());
+}
+
+// A control of the window clicked while the in-place editor is open, and
+// the window it opens over the editor, which the customer closes.
+enum class OpensOver { Nothing, PhotoPicker, HelpWindow };
+struct OpenEditorClick {
+  const char* name;
+  int toolBarId;    // a tool bar button, or 0
+  int textPanelId;  // else a text panel button
+  OpensOver opens;
+};
+const OpenEditorClick kClicksThatKeepTheEdit[] = {
+    {"Layout", ac::IDC_RADIO_LAYOUT, 0, OpensOver::Nothing},
+    // the photo panel with no photos opens the photo picker
+    {"PhotoSelect", ac::IDC_RADIO_PHOTOSELECT, 0, OpensOver::PhotoPicker},
+    {"PhotoEdit", ac::IDC_RADIO_PHOTOEDIT, 0, OpensOver::Nothing},
+    {"Frame", ac::IDC_RADIO_FRAME, 0, OpensOver::Nothing},
+    {"Stamp", ac::IDC_RADIO_STAMP, 0, OpensOver::Nothing},
+    {"TextEdit", ac::IDC_RADIO_TEXTEDIT, 0, OpensOver::Nothing},
+    {"Undo", ac::IDC_BUTTON_UNDO, 0, OpensOver::Nothing},
+    {"Redo", ac::IDC_BUTTON_REDO, 0, OpensOver::Nothing},
+    {"Help", ac::IDC_BUTTON_HELP, 0, OpensOver::HelpWindow},
+    {"Bold", 0, ac::kTextBold, OpensOver::Nothing},
+    {"AlignLeft", 0, ac::kTextAlignLeft, OpensOver::Nothing},
+};
+
+// Typed in place, then each control that leaves the editor open clicked as a
+// customer clicks it (a window it opens closed), a space and a letter typed
+// after each where the keyboard's focus is: every letter is in the text.
+TEST_F(TypedInPlace, KeysAfterAControlThatKeepsTheEditGoIntoTheText) {
+  UseFakeWebViews();  // the help page
+  m_view->Dialogs().m_onPickerShown = [this](CAddImageDlg& dlg) {
+    ++m_pickersShown;
+    QTimer::singleShot(0, &dlg, [&dlg] { dlg.reject(); });
+  };
+  if (m_frame->CurrentSubView() != CMainFrame::TextEdit)
+    ASSERT_NO_FATAL_FAILURE(Click(m_frame->MainControlView()->Button(ac::IDC_RADIO_TEXTEDIT)));
+  ClickTyped();
+  ASSERT_NO_FATAL_FAILURE(OpenAndType());
+  QString expected = QStringLiteral("Hello World");
+  char letter = 'a';
+  for (const OpenEditorClick& c : kClicksThatKeepTheEdit) {
+    SCOPED_TRACE(c.name);
+    QWidget* control = c.toolBarId ? static_cast<QWidget*>(m_frame->MainControlView()->Button(c.toolBarId))
+                                   : qobject_cast<CSubViewTextEdit*>(m_frame->GetSubView(CMainFrame::TextEdit))
+                                         ->Button(c.textPanelId);
+    ASSERT_TRUE(control && control->isVisible());
+    const int pickers = m_pickersShown;
+    if (c.opens == OpensOver::HelpWindow) CloseOverlayLater();
+    ASSERT_NO_FATAL_FAILURE(Click(control));
+    if (c.opens == OpensOver::HelpWindow) ASSERT_TRUE(m_overlayClosed) << "the help window opened and was closed";
+    if (c.opens == OpensOver::PhotoPicker)
+      ASSERT_TRUE(ac::test::WaitFor([&] { return m_pickersShown > pickers; }, 10000)) << "the photo picker opened";
+    QApplication::processEvents();
+    ASSERT_TRUE(m_view->IsTextEditorVisible()) << "the click keeps the edit";
+    const QString keys = QStringLiteral(" ") + QChar::fromLatin1(letter++);
+    Type(keys);
+    expected += keys;
+    ASSERT_TRUE(m_view->IsTextEditorVisible()) << "the keys keep the edit";
+    EXPECT_EQ(m_view->TextEditor().Control()->GetRTF(SF_TEXT), expected);
+  }
+  ASSERT_NO_FATAL_FAILURE(EndWithEscape());
+  EXPECT_EQ(Words(m_typed), expected);
 }
 
 class TypedWhileThePageMoves : public TypedInPlace, public testing::WithParamInterface<ChangeCase> {};
