@@ -2,10 +2,12 @@
 
 #include "order/Upload.h"
 #include "platform/AtomicFile.h"
+#include "platform/BoundedRead.h"
 #include "platform/Constants.h"
 #include "platform/Format.h"
 #include "platform/TextCut.h"
 #include "platform/Log.h"
+#include "platform/System.h"
 #include "services/net/Connectivity.h"
 #include "services/net/HttpTransfer.h"
 #include "services/net/MultipartPost.h"
@@ -18,6 +20,12 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+#include <vector>
+
 namespace ac {
 namespace {
 
@@ -28,6 +36,80 @@ void logLine(const char* func, const QString& text) {
 // A query value: every byte but unreserved ASCII percent-encoded (UTF-8).
 QString queryValue(const QString& value) {
   return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+// A stretch of one part of the log: bytes from `from` to `size`.
+struct LogPiece {
+  int fd = -1;
+  qint64 from = 0;
+  qint64 size = 0;
+  LogPiece() = default;
+  LogPiece(const LogPiece&) = delete;
+  LogPiece& operator=(const LogPiece&) = delete;
+  ~LogPiece() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// Appends the piece's lines to out, each masked (CLog::RedactUtf8). A line
+// the piece's start cuts is left out. Read a block at a time and written a
+// block at a time: no more than the blocks and the line in hand is held,
+// their buffers used again for every line. False with *error set (0 for a
+// failed write, whose errno out keeps).
+bool CopyMaskedLines(const LogPiece& piece, AtomicFile* out, int* error) {
+  constexpr qsizetype kBlock = 64 * 1024;
+  qint64 at = piece.from;
+  // Whether the piece starts inside a line: the byte before it is no line end.
+  bool cut = false;
+  if (at > 0) {
+    char before = 0;
+    ssize_t n;
+    while ((n = ::pread(piece.fd, &before, 1, at - 1)) < 0 && errno == EINTR) {
+    }
+    cut = n != 1 || before != '\n';
+  }
+  QByteArray line, written;
+  line.reserve(1024);
+  written.reserve(2 * kBlock);
+  const auto flush = [&] {
+    if (!written.isEmpty() && !out->Write(written)) {
+      *error = 0;
+      return false;
+    }
+    written.resize(0);
+    return true;
+  };
+  const auto put = [&] {
+    if (cut) {
+      cut = false;
+    } else {
+      CLog::RedactUtf8(&line);
+      written += line;
+    }
+    line.resize(0);
+    return written.size() < kBlock || flush();
+  };
+  std::vector<char> block(kBlock);
+  while (at < piece.size) {
+    const ssize_t n = ::pread(piece.fd, block.data(), size_t(std::min<qint64>(kBlock, piece.size - at)), at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *error = errno;
+      return false;
+    }
+    if (n == 0) break;  // the file was cut meanwhile
+    at += n;
+    const char* p = block.data();
+    const char* const end = p + n;
+    while (p < end) {
+      const char* const newline = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+      const char* const stop = newline ? newline + 1 : end;
+      if (!cut) line.append(p, stop - p);
+      p = stop;
+      if (newline && !put()) return false;
+    }
+  }
+  return (line.isEmpty() || put()) && flush();
 }
 
 }  // namespace
@@ -162,18 +244,39 @@ bool WriteMaskedLogCopy(const QString& logPath, const QString& target, const QSt
   if (CLog* log = GetLog()) log->Flush();
   for (const QString& id : identifiers)
     if (!id.isEmpty()) http::MaskIdentifier(id);
-  QFile in(logPath);
-  if (!in.open(QIODevice::ReadOnly)) {
-    if (error) *error = in.errorString();
+  LogPiece now;
+  BoundedReadStatus status = BoundedReadStatus::kFailed;
+  int err = 0;
+  now.fd = OpenRegularFile(logPath, &status, &err, &now.size);
+  if (now.fd < 0) {
+    if (error)
+      *error = status == BoundedReadStatus::kNotAFile ? QStringLiteral("%1 is not a regular file").arg(logPath)
+                                                       : QStringLiteral("%1: %2").arg(logPath, ErrorText(err));
     return false;
   }
-  QByteArray out;
-  while (!in.atEnd()) {
-    const QByteArray line = in.readLine();
-    out += CLog::Redact(QString::fromUtf8(line)).toUtf8();
+  now.from = std::max<qint64>(0, now.size - kLogCopyBytes);
+  // The lines before the part in use, up to the bound; a missing earlier
+  // part (or anything but a regular file there) adds nothing.
+  LogPiece earlier;
+  if (now.size < kLogCopyBytes) {
+    earlier.fd = OpenRegularFile(EarlierLogPart(logPath), &status, &err, &earlier.size);
+    earlier.from = std::max<qint64>(0, earlier.size - (kLogCopyBytes - now.size));
   }
   QDir().mkpath(QFileInfo(target).absolutePath());
-  return WriteFileAtomically(target, out, error);
+  AtomicFile out(target);
+  if (!out.Open()) {
+    if (error) *error = QStringLiteral("cannot create a temporary file beside %1: %2").arg(target, ErrorText(out.Error()));
+    return false;
+  }
+  err = 0;
+  const bool copied = (earlier.fd < 0 || CopyMaskedLines(earlier, &out, &err)) && CopyMaskedLines(now, &out, &err);
+  if (!copied || !out.Commit()) {
+    if (error)
+      *error = err ? QStringLiteral("cannot read %1: %2").arg(logPath, ErrorText(err))
+                   : QStringLiteral("cannot write %1: %2").arg(target, ErrorText(out.Error()));
+    return false;
+  }
+  return true;
 }
 
 }  // namespace ac

@@ -74,9 +74,17 @@ enum class RegistrationOutcome {
 };
 RegistrationOutcome RegisterOrder(const OrderRegistration& order, QString* message);
 
+// The most of the log that goes up with an order: its newest lines, which
+// hold the run that made the order (a run writes some hundreds of KB).
+inline constexpr qint64 kLogCopyBytes = qint64(4) << 20;
+
 // Writes a copy of the log at logPath to target with every registered
 // secret and every id given masked, replacing target only when complete.
-// The raw log never leaves the machine.
+// The copy holds the log's newest whole lines, no more than kLogCopyBytes,
+// from the log's earlier part (EarlierLogPart) as well when the part at
+// logPath holds fewer; read a piece at a time, so a log of any size costs
+// the same. The log is read only as a regular file: anything else at
+// logPath is refused at once. The raw log never leaves the machine.
 bool WriteMaskedLogCopy(const QString& logPath, const QString& target, const QStringList& identifiers,
                         QString* error = nullptr);
 

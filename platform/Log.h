@@ -3,13 +3,30 @@
 // to albumcraft.log. Lines carry the source file, line and function,
 // then a printf-style message. Secrets registered with AddSecret are masked in
 // every later line, since the log is uploaded with each order.
+//
+// The log keeps no more than two parts of kLogPartBytes each: the file at
+// its path, which lines are appended to (a start goes on with it), and the
+// part before it beside it (EarlierLogPart: "albumcraft.1.log"). When the
+// part in use is full it becomes the earlier part, replacing the one there,
+// and a new part begins under the log's own name, so that every reader of
+// the log by its name finds its newest lines (a log found larger than a
+// part at the start keeps its newest kLogPartBytes as the earlier part,
+// and the start begins the part in use). The log is only ever a
+// regular file: whatever else stands at its path (a pipe, a device, a
+// folder) is not waited on or written, and the program runs without a log.
 #include "platform/Format.h"
 
+#include <QByteArray>
 #include <QString>
 #include <memory>
 #include <mutex>
 
 namespace spdlog { class logger; }
+
+inline constexpr qint64 kLogPartBytes = qint64(4) << 20;
+
+// The earlier part of the log at path: "albumcraft.1.log" beside "albumcraft.log".
+QString EarlierLogPart(const QString& path);
 
 class CLog {
 public:
@@ -18,7 +35,8 @@ public:
   CLog(const CLog&) = delete;
   CLog& operator=(const CLog&) = delete;
 
-  // Opens (appends to) the log file. False when it cannot be written.
+  // Opens (appends to) the log file, made when missing. False when it
+  // cannot be written or is not a regular file (then nothing is written).
   bool Init(const QString& path);
   QString Path() const { return m_strPath; }
 
@@ -38,6 +56,10 @@ public:
   static void AddSecret(const QString& secret);
   static void ClearSecrets();
   static QString Redact(const QString& line);
+  // The same on a line of UTF-8 text, in place: a line without a secret is
+  // neither copied nor converted (the order's copy of the log masks every
+  // line it takes).
+  static void RedactUtf8(QByteArray* line);
 
   // Last line written (for tests) and a line counter.
   QString LastLine() const;

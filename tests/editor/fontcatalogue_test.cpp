@@ -9,6 +9,7 @@
 #include "services/core/DataPath.h"
 #include "services/net/Connectivity.h"
 #include "services/net/ServiceAddress.h"
+#include "tests/support/PipeReleaser.h"
 #include "tests/support/RecordedNotices.h"
 #include "tests/support/ResidentPeak.h"
 #include "tests/support/TestSupport.h"
@@ -288,42 +289,6 @@ QImage DrawnFace(const QString& family, const QString& style = QString()) {
   return Drawn(f);
 }
 
-// Opens the pipes for writing once a piece of work has waited too long for
-// them: the reader that waits goes on, and the work is told that it waited.
-class PipeWatch {
-public:
-  explicit PipeWatch(QStringList pipes) : m_thread([this, pipes] {
-    std::unique_lock lock(m_mutex);
-    if (m_cv.wait_for(lock, std::chrono::seconds(10), [this] { return m_done; })) return;
-    m_waited = true;
-    while (!m_done) {
-      for (const QString& pipe : pipes) {
-        const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd >= 0) ::close(fd);
-      }
-      m_cv.wait_for(lock, std::chrono::milliseconds(100), [this] { return m_done; });
-    }
-  }) {}
-  ~PipeWatch() { Done(); }
-  // Whether the work had to be released.
-  bool Done() {
-    {
-      std::lock_guard lock(m_mutex);
-      m_done = true;
-    }
-    m_cv.notify_all();
-    if (m_thread.joinable()) m_thread.join();
-    return m_waited;
-  }
-
-private:
-  std::mutex m_mutex;
-  std::condition_variable m_cv;
-  bool m_done = false;
-  bool m_waited = false;
-  std::thread m_thread;
-};
-
 // The font memory (FontFaces.cache) and the recent fonts (RecentlyUsedFonts.xml)
 // of the Xml folder are read by the first book's font box fill. Whatever
 // their paths hold (a pipe nobody writes, a link to an endless device, a
@@ -391,7 +356,7 @@ TEST_F(FontCatalogue, TheFirstFillIsNotHeldByWhatTheRememberedFilesHold) {
   };
   const auto fill = [&](const Run& run) {
     Filled out;
-    PipeWatch watch({run.Memory(), run.Recent()});
+    ac::test::PipeWatch watch({run.Memory(), run.Recent()});
     const ac::test::ResidentPeak peak;
     QElapsedTimer clock;
     clock.start();

@@ -16,6 +16,7 @@
 #include "services/net/MultipartPost.h"
 #include "services/net/ServiceAddress.h"
 #include "tests/order/OrderServiceFixture.h"
+#include "tests/support/ResidentPeak.h"
 
 #include <gtest/gtest.h>
 
@@ -150,6 +151,62 @@ int jfifDpi(const QByteArray& b) {
 }
 
 }  // namespace
+
+// A log grown to 300 MB (an older build never cut it) goes up as its newest
+// whole lines, no more than the bound, masked; and the order costs the
+// memory it costs with a small log, but for the bounded copy going up: as
+// much as with a log of 6 MB, for the copy is read a piece at a time.
+TEST_F(ComposeTest, AHugeLogGoesUpAsItsNewestLines) {
+  const auto order = [&](double* growthMb) {
+    m_service.ClearRequests();
+    CompositionWorker worker(Job(kSoftCover, 2), {});
+    const ac::test::ResidentPeak peak;
+    const CompositionResult r = RunToEnd(worker);
+    *growthMb = peak.GrowthMb();
+    return r;
+  };
+  double small = 0;
+  ASSERT_TRUE(order(&small).ok);  // the first order of the process warms up what any order takes
+  ASSERT_TRUE(order(&small).ok);
+  // 6 MB of lines; then the same after the log's first line and a hole of
+  // zero bytes that make it 300 MB.
+  constexpr int kLines = 60000;
+  QByteArray tail;
+  for (int i = 0; i < kLines; ++i)
+    tail += QStringLiteral("line %1 member M-SECRET-1 ").arg(i, 6, 10, QChar(u'0')).toUtf8() + QByteArray(64, 'y') + '\n';
+  const QString path = m_dir.File("albumcraft.log");
+  ASSERT_TRUE(ac::test::WriteFile(path, tail));
+  double sixMb = 0;
+  ASSERT_TRUE(order(&sixMb).ok);
+  {
+    QFile log(path);
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_GT(log.write("FIRST-LINE member M-SECRET-1\n"), 0);
+    ASSERT_TRUE(log.resize((qint64(300) << 20) - tail.size()));
+    ASSERT_TRUE(log.seek(log.size()));
+    ASSERT_EQ(log.write(tail), tail.size());
+  }
+  double huge = 0;
+  const CompositionResult r = order(&huge);
+  ASSERT_TRUE(r.ok) << r.message.toStdString();
+  EXPECT_LT(huge, sixMb + 8) << "with a log of 6 MB " << sixMb << " MB";
+  EXPECT_LT(huge, small + 32) << "with a small log " << small << " MB";
+  const QByteArray copy = ac::test::ReadFile(m_dir.File("logs/albumcraft_S77.log"));
+  EXPECT_LE(copy.size(), kLogCopyBytes);
+  EXPECT_GT(copy.size(), kLogCopyBytes * 9 / 10) << "as much as the bound holds, less what the masks took";
+  EXPECT_TRUE(copy.startsWith("line ")) << "whole lines";
+  EXPECT_TRUE(copy.endsWith(QStringLiteral("line %1 member **** ").arg(kLines - 1, 6, 10, QChar(u'0')).toUtf8() +
+                            QByteArray(64, 'y') + '\n'));
+  EXPECT_FALSE(copy.contains("M-SECRET-1"));
+  EXPECT_FALSE(copy.contains("FIRST-LINE"));
+  bool sent = false;
+  for (const auto& rq : Posts(kUploadPath)) {
+    if (rq.body.find("filename=\"albumcraft_S77.log\"") == std::string::npos) continue;
+    sent = true;
+    EXPECT_LT(rq.body.size(), size_t(kLogCopyBytes) + 4096) << "the copy is what goes up";
+  }
+  EXPECT_TRUE(sent);
+}
 
 TEST_F(ComposeTest, WholeBookGoesUpInTheDesignedOrder) {
   for (int coverType : {int(kSoftCover), int(kHardCover), int(kNoCover)}) {

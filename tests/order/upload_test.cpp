@@ -7,10 +7,16 @@
 #include "platform/Log.h"
 #include "services/net/HttpTransfer.h"
 #include "tests/order/OrderServiceFixture.h"
+#include "tests/support/PipeReleaser.h"
+#include "tests/support/ResidentPeak.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <functional>
+#include <sys/stat.h>
 
 using namespace ac;
 using ac::standin::Canned;
@@ -353,6 +359,60 @@ TEST(OrderLog, UploadedCopyMasksIdentifiers) {
   EXPECT_TRUE(masked.contains("plain line"));
   EXPECT_TRUE(ac::test::ReadFile(log).contains("MEMBER777"));  // the log itself is untouched
   CLog::ClearSecrets();
+}
+
+// A log whose part in use was begun a moment ago: the copy holds it whole
+// and, before it, the newest whole lines of the earlier part, up to the bound.
+TEST(OrderLog, AYoungPartIsCopiedAfterTheEarlierPartsNewestLines) {
+  TempFolder dir;
+  const QString log = dir.File("albumcraft.log");
+  QByteArray before;
+  int n = 0;
+  while (before.size() < kLogCopyBytes + (1 << 20))
+    before += QStringLiteral("earlier %1 ").arg(n++, 6, 10, QChar(u'0')).toUtf8() + QByteArray(80, 'e') + '\n';
+  ASSERT_TRUE(ac::test::WriteFile(EarlierLogPart(log), before));
+  const QByteArray now = "now SESS-42 first\nnow last\n";
+  ASSERT_TRUE(ac::test::WriteFile(log, now));
+  const QString copy = dir.File("logs/albumcraft_SESS-42.log");
+  ASSERT_TRUE(WriteMaskedLogCopy(log, copy, {"SESS-42"}));
+  const QByteArray made = ac::test::ReadFile(copy);
+  EXPECT_LE(made.size(), kLogCopyBytes);
+  EXPECT_GT(made.size(), kLogCopyBytes - 200);
+  EXPECT_TRUE(made.startsWith("earlier ")) << "whole lines";
+  const QByteArray masked = "now **** first\nnow last\n";
+  EXPECT_TRUE(made.endsWith(QByteArray(80, 'e') + '\n' + masked));
+  EXPECT_TRUE(before.endsWith(made.left(made.size() - masked.size())));
+  CLog::ClearSecrets();
+}
+
+// Anything at the log's path but a regular file is refused at once, the
+// copy not made: a pipe would hold the order, a device would never end.
+TEST(OrderLog, OnlyARegularLogIsCopied) {
+  TempFolder dir;
+  struct Case {
+    const char* what;
+    std::function<bool(const QString&)> make;
+  };
+  const Case cases[] = {
+      {"a pipe", [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }},
+      {"a link to /dev/zero", [](const QString& path) { return QFile::link(QStringLiteral("/dev/zero"), path); }},
+      {"a folder", [](const QString& path) { return QDir().mkpath(path); }},
+  };
+  int i = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString log = dir.File(QStringLiteral("%1/albumcraft.log").arg(++i));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(log).absolutePath()));
+    ASSERT_TRUE(c.make(log));
+    const ac::test::PipeReleaser releaser(log);
+    const ac::test::ResidentPeak peak;
+    const QString copy = dir.File(QStringLiteral("%1/logs/albumcraft_S.log").arg(i));
+    QString error;
+    EXPECT_FALSE(WriteMaskedLogCopy(log, copy, {}, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    EXPECT_LT(peak.GrowthMb(), 16.0);
+  }
 }
 
 TEST_F(OrderServiceTest, RegistrationFailureNamesTheErrorCode) {

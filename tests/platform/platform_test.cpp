@@ -5,6 +5,7 @@
 #include "platform/SafePath.h"
 #include "platform/System.h"
 #include "platform/TextCut.h"
+#include "tests/support/PipeReleaser.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -74,6 +76,98 @@ TEST(Log, SecretsAreMaskedInEveryLaterLine) {
   EXPECT_TRUE(file.contains("sid=****&mid=****"));
   EXPECT_EQ(file.count("S3CRET-SESSION"), 1);  // only the line written before registration
   CLog::ClearSecrets();
+}
+
+// The log is kept in two parts of a bounded size, whatever an earlier run
+// left: of a log grown without bound by an older build the start keeps the
+// newest part's worth as the earlier part, and a run that writes on starts
+// a new part whenever one is full, each part of whole lines, none lost at a
+// cut.
+TEST(Log, KeptInTwoPartsOfBoundedSize) {
+  ac::test::TempFolder tmp;
+  const QString path = tmp.File("albumcraft.log");
+  const QString earlier = tmp.File("albumcraft.1.log");
+  EXPECT_EQ(EarlierLogPart(path), earlier);
+  EXPECT_EQ(EarlierLogPart(tmp.File("t")), tmp.File("t.1"));
+  QByteArray old = "OLD-FIRST-LINE\n";
+  while (old.size() < 3 * kLogPartBytes / 2) old += QByteArray(999, 'o') + '\n';
+  old += "OLD-LAST-LINE\n";
+  ASSERT_TRUE(ac::test::WriteFile(path, old));
+  ASSERT_TRUE(ac::test::WriteFile(tmp.File("albumcraft.2.log"), "a part of another keeping, left alone\n"));
+  CLog log;
+  ASSERT_TRUE(log.Init(path));
+  SetLog(&log);
+  AC_LOG("START");
+  EXPECT_TRUE(ac::test::ReadFile(path).contains("START"));
+  EXPECT_LT(QFileInfo(path).size(), 1024);
+  EXPECT_TRUE(ac::test::ReadFile(earlier) == old.right(int(kLogPartBytes))) << "the old log's newest part is the earlier part";
+  // Lines enough to fill two parts and more.
+  const QString filler(1000, u'x');
+  const int lines = int(5 * kLogPartBytes / 2 / 1000);
+  for (int i = 0; i < lines; ++i) AC_LOG("line %06d %s", i, filler);
+  log.Flush();
+  SetLog(nullptr);
+  const QByteArray now = ac::test::ReadFile(path);
+  const QByteArray before = ac::test::ReadFile(earlier);
+  EXPECT_LE(now.size(), kLogPartBytes);
+  EXPECT_LE(before.size(), kLogPartBytes);
+  EXPECT_GT(before.size(), kLogPartBytes - 2000) << "a part is full before the next begins";
+  EXPECT_FALSE(before.contains("OLD-FIRST-LINE"));
+  EXPECT_TRUE(now.contains(QStringLiteral("line %1 ").arg(lines - 1, 6, 10, QChar(u'0')).toUtf8()));
+  EXPECT_EQ(ac::test::ReadFile(tmp.File("albumcraft.2.log")), "a part of another keeping, left alone\n");
+  // Each part of whole lines; the line after the earlier part's last opens the part in use.
+  const QRegularExpression number(QStringLiteral("line (\\d{6}) "));
+  ASSERT_TRUE(before.endsWith('\n'));
+  ASSERT_TRUE(now.endsWith('\n'));
+  EXPECT_TRUE(now.startsWith("20")) << "a line's date";
+  const QStringList beforeLines = QString::fromUtf8(before).split(u'\n', Qt::SkipEmptyParts);
+  const QStringList nowLines = QString::fromUtf8(now).split(u'\n', Qt::SkipEmptyParts);
+  ASSERT_FALSE(beforeLines.isEmpty());
+  ASSERT_FALSE(nowLines.isEmpty());
+  const auto numberOf = [&](const QString& line) { return number.match(line).captured(1).toInt(); };
+  EXPECT_EQ(numberOf(nowLines.front()), numberOf(beforeLines.back()) + 1);
+  EXPECT_EQ(numberOf(nowLines.back()), lines - 1);
+}
+
+// Whatever stands at the log's path that is not a regular file is neither
+// waited on nor written: Init says no at once, and the program runs without
+// a log. A pipe that nobody reads would stop an open for writing for ever.
+TEST(Log, OnlyARegularFile) {
+  ac::test::TempFolder tmp;
+  const auto pipe = [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; };
+  struct Case {
+    const char* what;
+    std::function<bool(const QString&)> make;
+    bool read = false;  // the pipe has a reader
+  };
+  const Case cases[] = {
+      {"a pipe nobody reads", pipe},
+      {"a pipe with a reader", pipe, true},
+      {"a folder", [](const QString& path) { return QDir().mkpath(path); }},
+      {"a link to /dev/null", [](const QString& path) { return QFile::link(QStringLiteral("/dev/null"), path); }},
+      {"a link to a pipe", [&](const QString& path) { return pipe(path + ".fifo") && QFile::link(path + ".fifo", path); }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString path = tmp.File(QStringLiteral("%1/albumcraft.log").arg(++n));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    ASSERT_TRUE(c.make(path));
+    const int reader = c.read ? ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    if (c.read) ASSERT_GE(reader, 0);
+    {
+      ac::test::PipeWatch watch({path}, ac::test::PipeWatch::kWrites);
+      CLog log;
+      EXPECT_FALSE(log.Init(path));
+      EXPECT_TRUE(log.Path().isEmpty());
+      EXPECT_FALSE(watch.Done()) << "the open waited for a reader of the pipe";
+    }
+    if (reader >= 0) {
+      char byte;
+      EXPECT_LE(::read(reader, &byte, 1), 0) << "nothing was written into the pipe";
+      ::close(reader);
+    }
+  }
 }
 
 TEST(SafePath, RefusesHostileNames) {

@@ -10,11 +10,14 @@
 #include "services/files/TarMemoryMapped.h"
 #include "services/files/WorkAside.h"
 #include "tests/shell/ShellTestSupport.h"
+#include "tests/support/PipeReleaser.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <functional>
+#include <memory>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -104,6 +107,15 @@ public:
             .toUtf8()));
     return Pack(source, QStringLiteral("trip.wqk"));
   }
+  // Something that is no regular file at the log's path, made by make
+  // (given the path); a pipe is watched for a start that waits on it.
+  void PutAtLog(const std::function<bool(const QString&)>& make) {
+    const QString log = GetProgramDataFolder() + QStringLiteral("/albumcraft.log");
+    ASSERT_TRUE(QDir().mkpath(GetProgramDataFolder()));
+    ASSERT_TRUE(make(log));
+    m_logWatch = std::make_unique<ac::test::PipeWatch>(QStringList{log}, ac::test::PipeWatch::kWrites);
+  }
+  std::unique_ptr<ac::test::PipeWatch> m_logWatch;
 };
 
 struct Row {
@@ -330,6 +342,25 @@ TEST_F(StartupChain, DecisionTable) {
        [](StartupChain& t, const StartupState&, const Seen&) {
          EXPECT_TRUE(t.m_prompter.Messages().back().text.contains(GetDataPath(2)));
        }},
+      // The log's path holds what is no regular file: the start neither
+      // waits on it nor ends, and the program runs without a log.
+      {"the log is a pipe nobody reads",
+       [](StartupChain& t, QStringList&) {
+         t.PutAtLog([](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; });
+       },
+       true, 0, true, StartupEnd::Run, 0, {},
+       [](StartupChain& t, const StartupState& s, const Seen&) {
+         EXPECT_FALSE(t.m_logWatch->Done()) << "the start waited for a reader of the pipe";
+         EXPECT_EQ(s.log, nullptr);
+       }},
+      {"the log is a folder",
+       [](StartupChain& t, QStringList&) { t.PutAtLog([](const QString& path) { return QDir().mkpath(path); }); },
+       true, 0, true, StartupEnd::Run, 0, {},
+       [](StartupChain& t, const StartupState& s, const Seen&) {
+         EXPECT_FALSE(t.m_logWatch->Done());
+         EXPECT_EQ(s.log, nullptr);
+         EXPECT_TRUE(QFileInfo(GetProgramDataFolder() + "/albumcraft.log").isDir());
+       }},
       {"work folder with parameters only",
        [](StartupChain&, QStringList&) {
          ASSERT_TRUE(ac::test::WriteFile(GetDataPath(2) + "/Parameter.xml", "<Parameter/>"));
@@ -409,6 +440,7 @@ TEST_F(StartupChain, DecisionTable) {
     }
     if (row.check) row.check(*this, state, seen);
     SetLog(nullptr);
+    m_logWatch.reset();
   }
 }
 
