@@ -52,6 +52,8 @@
 
 #include <functional>
 #include <map>
+#include <utility>
+#include <vector>
 #include <set>
 
 using ac::standin::Canned;
@@ -331,6 +333,32 @@ TEST_F(BookChange, WhatWasCopiedBeforeAChangeIsPastedLaidForTheBookItLandsIn) {
     const int fold = size.width() / 2;
     return r.right <= fold ? -1 : r.left >= fold ? 1 : 0;
   };
+  // The roads of a paste onto the page shown: its key in the editor, the
+  // editor's menu, the strip's menu on the page's cell, its key in the strip.
+  auto pasteRoads = [&](int id, Qt::KeyboardModifiers mods) {
+    CThumbListCtrl* strip = m_view->ThumbList();
+    return std::vector<std::pair<const char*, std::function<void()>>>{
+        {"its key in the editor", [&, mods] { keys(Qt::Key_V, mods); }},
+        {"the editor's menu",
+         [&, id] {
+           const RECT& f = Editor().Frame();
+           EXPECT_TRUE(ac::test::ChooseFromContextMenu(m_view, at(RECT{0, 0, f.Width(), f.Height()}).toPoint(), id));
+         }},
+        {"the strip's menu",
+         [&, id, strip] {
+           const int item = Editor().ThumbIndexOf(Editor().EditCartItem());
+           strip->scrollToItem(strip->item(item));
+           QApplication::processEvents();
+           EXPECT_TRUE(ac::test::ChooseFromContextMenu(strip->viewport(), strip->GetThumbRect(item).center(), id));
+         }},
+        {"its key in the strip",
+         [&, mods, strip] {
+           strip->setFocus();
+           QTest::keyClick(strip, Qt::Key_V, mods);
+           QApplication::processEvents();
+         }},
+    };
+  };
   auto places = [&](const CCartItem* p) {
     std::vector<int> found;
     for (const auto& photo : p->m_ImageObjList) found.push_back(where(photo->m_rtLayout, p));
@@ -371,14 +399,18 @@ TEST_F(BookChange, WhatWasCopiedBeforeAChangeIsPastedLaidForTheBookItLandsIn) {
   keys(Qt::Key_C, Qt::ControlModifier);
   ASSERT_NE(m_view->Session().Clipboard().CopiedObject(), nullptr);
   ASSERT_NO_FATAL_FAILURE(changeTo(5));  // SQ21, hard cover
-  show(2);
-  const std::size_t photos = page(2)->m_ImageObjList.size();
-  keys(Qt::Key_V, Qt::ControlModifier);
-  ASSERT_EQ(page(2)->m_ImageObjList.size(), photos + 1);
-  EXPECT_EQ(where(page(2)->m_ImageObjList.back()->m_rtLayout, page(2)), 1)
-      << "the photo copied in A4 lies in the right half of SQ21";
-  EXPECT_LT(page(2)->m_ImageObjList.back()->m_rtLayout.Width(), right.Width()) << "at SQ21's size";
-  command(ac::kCmdUndo);
+  for (const auto& [road, paste] : pasteRoads(ac::kCmdPaste, Qt::ControlModifier)) {
+    SCOPED_TRACE(road);
+    show(2);
+    const std::size_t photos = page(2)->m_ImageObjList.size();
+    paste();
+    ASSERT_EQ(page(2)->m_ImageObjList.size(), photos + 1);
+    EXPECT_EQ(where(page(2)->m_ImageObjList.back()->m_rtLayout, page(2)), 1)
+        << "the photo copied in A4 lies in the right half of SQ21";
+    EXPECT_LT(page(2)->m_ImageObjList.back()->m_rtLayout.Width(), right.Width()) << "at SQ21's size";
+    command(ac::kCmdUndo);
+    ASSERT_EQ(page(2)->m_ImageObjList.size(), photos);
+  }
   command(ac::kCmdUndo);
   ASSERT_EQ(Params().m_dwBookType, 6u) << "the change undone";
 
@@ -388,17 +420,27 @@ TEST_F(BookChange, WhatWasCopiedBeforeAChangeIsPastedLaidForTheBookItLandsIn) {
   ASSERT_NE(m_view->Session().Clipboard().CopiedPage(), nullptr);
   ASSERT_NO_FATAL_FAILURE(changeTo(5));
   const std::size_t pages = Editor().Pages().size();
+  for (const auto& [road, paste] : pasteRoads(ac::kCmdPagePaste, Qt::ShiftModifier | Qt::ControlModifier)) {
+    SCOPED_TRACE(road);
+    show(2);
+    paste();
+    ASSERT_EQ(Editor().Pages().size(), pages + 1);
+    EXPECT_EQ(places(page(3)), laid) << "the spread copied in A4, laid for SQ21";
+    command(ac::kCmdUndo);
+    ASSERT_EQ(Editor().Pages().size(), pages);
+  }
+  EXPECT_EQ(places(page(2)), laid) << "as the change laid the spread itself";
   show(2);
   keys(Qt::Key_V, Qt::ShiftModifier | Qt::ControlModifier);
   ASSERT_EQ(Editor().Pages().size(), pages + 1);
-  EXPECT_EQ(places(page(3)), laid) << "the spread copied in A4, laid for SQ21";
-  EXPECT_EQ(places(page(2)), laid) << "as the change laid the spread itself";
   m_view->update();
   QApplication::processEvents();
   show(3);
   ac::test::GrabToPng(m_frame.get(), ac::test::ShotsFolder(), QStringLiteral("bookchange_pasted_sq21"));
 
-  // Copied in SQ21, pasted after the change was undone: laid for A4.
+  // The spread as the change laid it, copied in SQ21 and pasted after the
+  // change was undone: laid for A4.
+  show(2);
   keys(Qt::Key_C, Qt::ShiftModifier | Qt::ControlModifier);
   command(ac::kCmdUndo);  // the paste
   command(ac::kCmdUndo);  // the change
