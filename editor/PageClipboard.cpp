@@ -213,6 +213,7 @@ void PageClipboard::ClearCopyObject() {
   m_pCopyObject.reset();
   m_pCopyCartItem.reset();
   m_bCopied = 0;
+  m_pastePlaced.clear();
 }
 
 int PageClipboard::CopyObject(bool withSelection) {
@@ -262,7 +263,10 @@ int PageClipboard::CopyObject(bool withSelection) {
   m_copiedIn = OpenBookShape();
   if (m_pCopyObject) {
     const POINT corner = CornerOf(*m_pCopyObject);
-    for (const auto& page : e.Pages()) page->m_ptPaste = corner;
+    for (const auto& page : e.Pages()) {
+      page->m_ptPaste = corner;
+      m_pastePlaced.insert(page.get());
+    }
     e.EditCartItem()->m_ptPaste = POINT{corner.x + kPasteStep, corner.y + kPasteStep};
   } else {
     AC_LOG("m_pCopyObject is null");
@@ -374,7 +378,7 @@ int PageClipboard::OnEditPaste(bool textPanelFocus) {
 
   // Where the new object goes: the page's paste position, brought back
   // inside the page where the object would leave it.
-  if (page->m_ptPaste == POINT{}) page->m_ptPaste = corner;
+  if (m_pastePlaced.insert(page).second || page->m_ptPaste == POINT{}) page->m_ptPaste = corner;
   const int inset = int(double(e.GetZoom()) * kPasteInset);
   const RECT bleed = PageBleed(e, page);
   const int W = e.Frame().Width(), H = e.Frame().Height();

@@ -23,6 +23,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 
 class CCartItem;
 class CObjControl;
@@ -163,6 +164,12 @@ private:
   EditorState& m_Editor;
   IResizeHost& m_layHost;
   CopiedBook m_copiedIn;
+  // The pages whose paste position belongs to the object held: those the
+  // copy set and those pasted on since. Another page's position (a page of
+  // the book before a change, come back with its undo) is another copy's:
+  // the paste starts there at the object's own corner. Keys only, never
+  // read through.
+  std::set<const CCartItem*> m_pastePlaced;
   std::unique_ptr<CObjControl> m_pCopyObject;
   std::unique_ptr<CCartItem> m_pCopyCartItem;
   int m_bCopied = 0;

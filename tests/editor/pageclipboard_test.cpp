@@ -18,6 +18,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QFileInfo>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,15 @@ public:
 // as they were laid.
 class LayHost : public ac::IResizeHost {
 public:
-  void Download(const std::map<QString, QString>&) override { ++downloads; }
+  // Each variant fetched: a picture of its own.
+  void Download(const std::map<QString, QString>& list) override {
+    ++downloads;
+    for (const auto& [url, path] : list) {
+      QImage variant(240, 240, QImage::Format_RGB32);
+      variant.fill(Qt::darkYellow);
+      variant.save(path, "JPEG");
+    }
+  }
   bool PictureSize(const CImageObj&, unsigned* w, unsigned* h) override {
     *w = *h = 3000;
     return true;
@@ -468,6 +477,12 @@ TEST_F(Clipboard, APasteInAnotherBookIsLaidForIt) {
   AddReadable(Page(2), left);
   CObjControl* photo = AddReadable(Page(2), right);
   Add(Page(2), "qr", qr);
+  // A background of the service on the left half, its variant for the square page fetched at the paste.
+  const QString background = m_files.File(QStringLiteral("bg_012_h.jpg"));
+  QImage wideBackground(360, 120, QImage::Format_RGB32);
+  wideBackground.fill(Qt::darkGreen);
+  ASSERT_TRUE(wideBackground.save(background, "JPEG"));
+  ASSERT_TRUE(Page(2)->SetBgImage(background, 4, 3600, 1200, RECT{0, 0, 1800, 1200}, true));
   // A book of the type and size, its album made anew (a change's pages
   // come without paste positions), the spread 2 current.
   auto standBook = [&](int type, ac::BookSize size) {
@@ -501,9 +516,12 @@ TEST_F(Clipboard, APasteInAnotherBookIsLaidForIt) {
   expectLaid(pasted->m_ImageObjList[0]->m_rtLayout, false, square);
   expectLaid(pasted->m_ImageObjList[1]->m_rtLayout, true, square);
   expectLaid(pasted->m_QRCodeList[0]->m_rtLayout, true, square);
+  EXPECT_EQ(pasted->m_LeftBg.m_strPath, m_files.File(QStringLiteral("bg_012_r.jpg"))) << "the square page's variant";
+  EXPECT_EQ(m_layHost.downloads, 1);
   // In the book it was copied in, as it was copied.
   standBook(0, wide);
   ASSERT_EQ(m_clip.PastePage(), 1);
+  EXPECT_EQ(Page(3)->m_LeftBg.m_strPath, background);
   EXPECT_EQ(Page(3)->m_ImageObjList[1]->m_rtLayout, right);
   EXPECT_EQ(Page(3)->m_QRCodeList[0]->m_rtLayout, qr);
 

@@ -50,6 +50,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <utility>
@@ -359,9 +360,11 @@ TEST_F(BookChange, WhatWasCopiedBeforeAChangeIsPastedLaidForTheBookItLandsIn) {
          }},
     };
   };
+  // The photos' places in order (their drawing order may change), then the texts'.
   auto places = [&](const CCartItem* p) {
     std::vector<int> found;
     for (const auto& photo : p->m_ImageObjList) found.push_back(where(photo->m_rtLayout, p));
+    std::sort(found.begin(), found.end());
     for (const auto& text : p->m_TextObjList) found.push_back(where(text->m_rtText, p));
     return found;
   };
@@ -405,9 +408,10 @@ TEST_F(BookChange, WhatWasCopiedBeforeAChangeIsPastedLaidForTheBookItLandsIn) {
     const std::size_t photos = page(2)->m_ImageObjList.size();
     paste();
     ASSERT_EQ(page(2)->m_ImageObjList.size(), photos + 1);
-    EXPECT_EQ(where(page(2)->m_ImageObjList.back()->m_rtLayout, page(2)), 1)
+    ASSERT_NE(Editor().EditLayout(), nullptr) << "the pasted photo is selected";
+    EXPECT_EQ(where(Editor().EditLayout()->m_rtLayout, page(2)), 1)
         << "the photo copied in A4 lies in the right half of SQ21";
-    EXPECT_LT(page(2)->m_ImageObjList.back()->m_rtLayout.Width(), right.Width()) << "at SQ21's size";
+    EXPECT_LT(Editor().EditLayout()->m_rtLayout.Width(), right.Width()) << "at SQ21's size";
     command(ac::kCmdUndo);
     ASSERT_EQ(page(2)->m_ImageObjList.size(), photos);
   }
@@ -449,6 +453,30 @@ TEST_F(BookChange, WhatWasCopiedBeforeAChangeIsPastedLaidForTheBookItLandsIn) {
   keys(Qt::Key_V, Qt::ShiftModifier | Qt::ControlModifier);
   ASSERT_EQ(Editor().Pages().size(), pages + 1);
   EXPECT_EQ(places(page(3)), laid) << "the spread copied in SQ21, laid for A4";
+  command(ac::kCmdUndo);
+
+  // The left photo copied in SQ21, pasted after the change was undone: in
+  // the left half of A4, although the A4 spread's paste position is still
+  // the right photo's, whose copy set it before the change.
+  ASSERT_NO_FATAL_FAILURE(changeTo(5));
+  show(2);
+  const CImageObj* left = nullptr;
+  for (const auto& photo : page(2)->m_ImageObjList)
+    if (where(photo->m_rtLayout, page(2)) == -1) left = photo.get();
+  ASSERT_NE(left, nullptr);
+  QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, at(left->m_rtLayout).toPoint());
+  ASSERT_EQ(Editor().EditLayout(), left);
+  keys(Qt::Key_C, Qt::ControlModifier);
+  // back to A4 (a click on a photo may have brought it to the front, a step of its own)
+  for (int steps = 0; steps < 3 && Params().m_dwBookType != 6u; ++steps) command(ac::kCmdUndo);
+  ASSERT_EQ(Params().m_dwBookType, 6u);
+  show(2);
+  const std::size_t photos = page(2)->m_ImageObjList.size();
+  keys(Qt::Key_V, Qt::ControlModifier);
+  ASSERT_EQ(page(2)->m_ImageObjList.size(), photos + 1);
+  ASSERT_NE(Editor().EditLayout(), nullptr) << "the pasted photo is selected";
+  EXPECT_EQ(where(Editor().EditLayout()->m_rtLayout, page(2)), -1)
+      << "the photo copied in SQ21 lies in the left half of A4";
 }
 
 // The disk of the work folder is full when the book is changed: the change
