@@ -56,10 +56,12 @@ public:
       variant.save(path, "JPEG");
     }
   }
-  bool PictureSize(const CImageObj&, unsigned* w, unsigned* h) override {
+  bool PictureSize(const CImageObj& photo, unsigned* w, unsigned* h) override {
+    if (!unreadable.isEmpty() && photo.m_strPath.endsWith(unreadable)) return false;
     *w = *h = 3000;
     return true;
   }
+  QString unreadable;  // the file name of a picture that cannot be read to lay it
   void FitText(CCartItem&, CTextObj&, int, int, const BookSettings&) override {}
   int downloads = 0;
 };
@@ -542,6 +544,36 @@ TEST_F(Clipboard, APasteInAnotherBookIsLaidForIt) {
   ASSERT_EQ(m_clip.OnEditPaste(), 1);
   EXPECT_EQ(Pasted()->m_rtLayout, right);
   EXPECT_TRUE(Shown().isEmpty()) << Shown().join(u'|').toStdString();
+}
+
+// A photo that cannot be read when its page or the photo itself is laid for
+// the book it lands in stops the paste: nothing is added, and the photo is
+// named by the customer's own file.
+TEST_F(Clipboard, APasteThatCannotBeLaidNamesThePhoto) {
+  CObjControl* photo = AddReadable(Page(2), RECT{2100, 100, 3500, 1100});
+  photo->m_strFilePath = QStringLiteral("/home/customer/wedding.jpg");
+  m_layHost.unreadable = QStringLiteral(".png");  // every work copy of the photo
+  auto standBook = [&](int type, ac::BookSize size) {
+    m_param.m_dwBookType = std::uint32_t(type);
+    ac::SessionSetUp::BookSizes(m_editor) = size;
+  };
+  m_clip.OnEditPageCopy();
+  standBook(4, {2400, 2400, 2600, 2600});
+  EXPECT_EQ(m_clip.PastePage(), 0);
+  standBook(0, {3600, 1200, 3800, 1300});
+  Select(photo);
+  m_clip.OnEditCopy();
+  ASSERT_NE(m_clip.CopiedObject(), nullptr);
+  standBook(4, {2400, 2400, 2600, 2600});
+  m_editor.SetEditCartItem(Page(3));
+  EXPECT_EQ(m_clip.OnEditPaste(), 0);
+  EXPECT_EQ(m_editor.Pages().size(), 6u);
+  EXPECT_TRUE(Page(3)->m_ImageObjList.empty());
+  EXPECT_TRUE(m_editor.UndoLists().UndoActions().empty());
+  ASSERT_EQ(Shown().size(), 2);
+  EXPECT_TRUE(Shown()[0].contains(QStringLiteral("wedding.jpg"))) << Shown()[0].toStdString();
+  EXPECT_EQ(Shown()[0], LoadFormatString(64139, QStringLiteral("wedding.jpg")));
+  EXPECT_EQ(Shown()[1], LoadFormatString(64136, QStringLiteral("wedding.jpg")));
 }
 
 // ---- mirroring and exchanging ----------------------------------------------------------
