@@ -20,6 +20,7 @@ struct BookSize {
   int nBookHeight = 0;
   int nCoverWidth = 0;  // the hard-cover spread
   int nCoverHeight = 0;
+  bool operator==(const BookSize&) const = default;
 };
 
 // The product of a book, as the book chooser names it.

@@ -331,6 +331,33 @@ float Ratio(int now, int before) { return before > 0 ? float(now) / float(before
 
 }  // namespace
 
+void BookScales(const BookSize& from, const BookSize& to, bool hard, ScalePair* cover, ScalePair* spread) {
+  *spread = ScalePair{Ratio(to.nBookWidth, from.nBookWidth), Ratio(to.nBookHeight, from.nBookHeight)};
+  *cover = hard ? ScalePair{Ratio(to.nCoverWidth, from.nCoverWidth), Ratio(to.nCoverHeight, from.nCoverHeight)}
+                : *spread;
+}
+
+ResizeOutcome LayForOpenBook(EditorState& ed, const BookSize& from, PageUnits& pages, IResizeHost& host) {
+  if (!ed.OpenBook()) return ResizeOutcome{};
+  ScalePair cover, spread;
+  BookScales(from, ed.BookSizes(), ed.CoverType() == kCoverHard, &cover, &spread);
+  // Laid in a state of their own that stands in the open book, as a change
+  // lays the pages of the book it makes.
+  BookBeside beside(ed, std::make_unique<Book>(*ed.OpenBook()));
+  EditorState& nb = beside.State();
+  const std::size_t count = pages.size();
+  beside.Adopt(std::move(pages));
+  pages.clear();
+  const ResizeOutcome outcome =
+      ResizeAllPages(nb, nb.Pages(), cover, spread, ed.DefaultParam()->m_strURL_Image, host);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::unique_ptr<CCartItem> page = nb.TakePageAt(0);
+    if (page) page->m_pOwner = &ed;
+    pages.push_back(std::move(page));
+  }
+  return outcome;
+}
+
 int InsertEpilogue(EditorState& ed, PageUnits& pages) {
   for (auto it = pages.rbegin(); it != pages.rend(); ++it)
     if (*it && (*it)->m_PageType == PAGETYPE_INSIDE_BACK) return 1;
@@ -390,11 +417,8 @@ std::unique_ptr<BookAlbum> ConvertBook(EditorState& ed, std::unique_ptr<Book> ne
   beside.Adopt(std::move(pages));
   if (resized) {
     AC_LOG("%ld → %ld", long(old.bookType), long(product.bookType));
-    const bool hard = product.coverType == std::uint32_t(kCoverHard);
-    const ScalePair spread{Ratio(now.nBookWidth, oldSize.nBookWidth), Ratio(now.nBookHeight, oldSize.nBookHeight)};
-    const ScalePair cover = hard ? ScalePair{Ratio(now.nCoverWidth, oldSize.nCoverWidth),
-                                             Ratio(now.nCoverHeight, oldSize.nCoverHeight)}
-                                 : spread;
+    ScalePair cover, spread;
+    BookScales(oldSize, now, product.coverType == std::uint32_t(kCoverHard), &cover, &spread);
     const ResizeOutcome resized = ResizeAllPages(nb, nb.Pages(), cover, spread, imageBase, host);
     if (!resized.ok) {
       if (unreadablePhotos) *unreadablePhotos = resized.unreadablePhotos;

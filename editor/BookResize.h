@@ -91,6 +91,21 @@ struct ResizeOutcome {
 ResizeOutcome ResizeAllPages(EditorState& editor, const PageUnits& pages, ScalePair cover, ScalePair spread,
                              const QString& imageBase, IResizeHost& host);
 
+// The scale pairs of a change from a book of size from to one of size to:
+// the spreads' (new size / old size); the cover's, for a new book with the
+// hard cover (hard), by the cover sizes, else the spreads'.
+void BookScales(const BookSize& from, const BookSize& to, bool hard, ScalePair* cover, ScalePair* spread);
+
+// Pages made in another book, of size from, laid for the editor's open book
+// as a change of book lays every page (ResizeAllPages, with the scale pairs
+// of BookScales): what the clipboard holds of a book that no longer stands
+// (a page or an object copied before a change of book, or its undo) is
+// pasted laid so. The pages are laid beside the open book (an editor state
+// of its own, BookBeside): the editor's frame, zoom and album are not
+// touched; afterwards they are the caller's again, answering to editor. A
+// laying that could not finish leaves them half laid: the caller drops them.
+ResizeOutcome LayForOpenBook(EditorState& editor, const BookSize& from, PageUnits& pages, IResizeHost& host);
+
 // What switching the book needs beyond the resize.
 class IReplaceBookHost : public IResizeHost {
 public:

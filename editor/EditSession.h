@@ -443,7 +443,20 @@ private:
   TextEditing m_Texts{m_Editor};
   QrEditing m_QrCodes{m_Editor};
   ClipArtEditing m_ClipArts{m_Editor};
-  PageClipboard m_Clipboard{m_Editor};
+  // What laying the clipboard's copy for another book asks: the program's
+  // downloader for the backgrounds' variants (the work host's album load),
+  // the texts measured by the session's text editing.
+  class ClipboardLayHost : public IResizeHost {
+  public:
+    explicit ClipboardLayHost(EditSession& session) : m_session(session) {}
+    void Download(const std::map<QString, QString>& urlToPath) override;
+    void FitText(CCartItem& page, CTextObj& text, int width, int height, const BookSettings& book) override;
+
+  private:
+    EditSession& m_session;
+  };
+  ClipboardLayHost m_clipboardLayHost{*this};
+  PageClipboard m_Clipboard{m_Editor, m_clipboardLayHost};
   LoginState m_Login;  // the run's login, which the order road and the panels ask
   OrderRoad m_Road;
   // opening and saving the work, and who answers them

@@ -85,6 +85,21 @@ bool EditSession::OnPageCommand(int id) {
   }
 }
 
+void EditSession::ClipboardLayHost::Download(const std::map<QString, QString>& urlToPath) {
+  std::unique_ptr<IDownloadQueue> queue = m_session.WorkHost().AlbumLoadHost().CreateDownloader();
+  if (!queue) {
+    AC_LOG("no downloader: %d variants not fetched", int(urlToPath.size()));
+    return;
+  }
+  for (const auto& [url, path] : urlToPath) queue->SetDownLoadList(url, path);
+  if (queue->QueuedCount() > 0) queue->DoModal();
+}
+
+void EditSession::ClipboardLayHost::FitText(CCartItem& page, CTextObj& text, int width, int height,
+                                            const BookSettings& book) {
+  m_session.m_Texts.FitTextObject(&text, &page, width, height, &book);
+}
+
 bool EditSession::OnViewCommand(int id) {
   switch (id) {
     case kCmdZoomIn: ZoomIn(); return true;

@@ -1,6 +1,7 @@
 // The editor's clipboard: copy, paste, page paste, page move and page duplicate.
 #include "editor/PageClipboard.h"
 
+#include "editor/BookResize.h"
 #include "editor/EditorState.h"
 #include "editor/commands/PageCommands.h"
 #include "editor/commands/StateCommands.h"
@@ -127,6 +128,9 @@ constexpr unsigned kTextCopyPhotoDamaged = 64134;
 constexpr unsigned kTextPastedPictureDamaged = 64136;
 // A photo not moved to another page because its file is gone or cannot be read.
 constexpr unsigned kTextPhotoNotMoved = 64137;
+// A page copied in another book not pasted: photos of it could not be read
+// to lay it for the open book (the photos, the pages kept).
+constexpr unsigned kTextPastedPageNotLaid = 64139;
 // A page copied without the photos whose work copies are gone or damaged:
 // the photos, their frames empty in the copy, the page kept.
 constexpr unsigned kTextPageCopyPhotosLeft = 64135;
@@ -187,7 +191,7 @@ std::unique_ptr<CObjControl> CloneObject(const CObjControl& obj, AlbumDocument& 
   return clone;
 }
 
-PageClipboard::PageClipboard(EditorState& editor) : m_Editor(editor) {}
+PageClipboard::PageClipboard(EditorState& editor, IResizeHost& layHost) : m_Editor(editor), m_layHost(layHost) {}
 PageClipboard::~PageClipboard() = default;
 
 std::unique_ptr<CCartItem> PageClipboard::ClonePage(const CCartItem& page, bool tell) const {
@@ -209,6 +213,7 @@ void PageClipboard::ClearCopyObject() {
   m_pCopyObject.reset();
   m_pCopyCartItem.reset();
   m_bCopied = 0;
+  m_pastePlaced.clear();
 }
 
 int PageClipboard::CopyObject(bool withSelection) {
@@ -221,10 +226,13 @@ int PageClipboard::CopyObject(bool withSelection) {
   const CObjControl* source = text;
   if (!source && target && target->m_nObjKind == OBJKIND_TEXT) source = target;
   if (!source) source = photo ? photo : (target && target->m_nObjKind == OBJKIND_IMAGE ? target : nullptr);
-  // Nothing selected copies the page alone: from a cover nothing is copied
-  // and the clipboard keeps what it held.
-  if (!source && !CopiesAsPage(e.EditCartItem())) return 0;
+  // A copy empties the clipboard first, whatever it then copies.
   ClearCopyObject();
+  // Nothing selected copies the page alone: from a cover nothing is copied.
+  if (!source && !CopiesAsPage(e.EditCartItem())) {
+    AC_LOG("page copy refused: page kind %d", e.EditCartItem()->m_PageType);
+    return 0;
+  }
   // Each photo copied gets a work copy: a full disk ends the copy, told once.
   WorkCopyBatch copies(kTextCopyDiskFull);
   std::unique_ptr<CObjControl> clone;
@@ -252,9 +260,13 @@ int PageClipboard::CopyObject(bool withSelection) {
   }
   m_pCopyObject = std::move(clone);
   m_bCopied = 1;
+  m_copiedIn = OpenBookShape();
   if (m_pCopyObject) {
     const POINT corner = CornerOf(*m_pCopyObject);
-    for (const auto& page : e.Pages()) page->m_ptPaste = corner;
+    for (const auto& page : e.Pages()) {
+      page->m_ptPaste = corner;
+      m_pastePlaced.insert(page.get());
+    }
     e.EditCartItem()->m_ptPaste = POINT{corner.x + kPasteStep, corner.y + kPasteStep};
   } else {
     AC_LOG("m_pCopyObject is null");
@@ -273,12 +285,57 @@ void PageClipboard::OnEditCopy() {
 
 void PageClipboard::OnEditPageCopy() {
   EditorState& e = m_Editor;
-  // On a cover the menus offer the command as on a spread; it does nothing there.
-  if (!CopiesAsPage(e.EditCartItem())) return;
   e.ReleaseSelect();
   e.Host()->CloseObjectTools();
   e.Host()->Invalidate();
+  // On a cover the menus offer the command as on a spread: the copy empties
+  // the clipboard and copies nothing there.
   CopyObject(false);
+}
+
+PageClipboard::CopiedBook PageClipboard::OpenBookShape() const {
+  return CopiedBook{m_Editor.BookType(), m_Editor.CoverType(), m_Editor.BookSizes()};
+}
+
+std::unique_ptr<CCartItem> PageClipboard::LaidPage(std::unique_ptr<CCartItem> page) {
+  AC_LOG("page copied in book type %d (%d x %d) laid for book type %d (%d x %d)", m_copiedIn.bookType,
+         m_copiedIn.size.nBookWidth, m_copiedIn.size.nBookHeight, m_Editor.BookType(), m_Editor.BookSizes().nBookWidth,
+         m_Editor.BookSizes().nBookHeight);
+  PageUnits pages;
+  pages.push_back(std::move(page));
+  const ResizeOutcome laid = LayForOpenBook(m_Editor, m_copiedIn.size, pages, m_layHost);
+  if (laid.ok && pages.size() == 1 && pages.front()) return std::move(pages.front());
+  AC_LOG("page paste not laid for the open book: %s", laid.failure);
+  QStringList names;
+  if (!pages.empty() && pages.front())
+    for (const auto& obj : pages.front()->m_ImageObjList) {
+      if (!obj || !laid.unreadablePaths.contains(obj->m_strPath)) continue;
+      const QString name = PhotoNameOf(*obj);
+      if (!names.contains(name)) names << name;
+    }
+  if (!names.isEmpty())
+    ShowMessage(LoadFormatString(kTextPastedPageNotLaid, names.join(QStringLiteral("」「"))), MB_OK | MB_TOPMOST);
+  return nullptr;
+}
+
+std::unique_ptr<CObjControl> PageClipboard::LaidObject(std::unique_ptr<CObjControl> obj) {
+  // Laid as on the page it was copied from: a cover's object by the cover's sizes.
+  std::unique_ptr<CCartItem> page = m_Editor.NewPage();
+  page->m_PageType = m_pCopyCartItem ? m_pCopyCartItem->m_PageType : PAGETYPE_SPREAD;
+  CObjControl* raw = page->AddObject(std::move(obj));
+  if (!raw) return nullptr;
+  AC_LOG("object copied in book type %d laid for book type %d", m_copiedIn.bookType, m_Editor.BookType());
+  PageUnits pages;
+  pages.push_back(std::move(page));
+  const ResizeOutcome laid = LayForOpenBook(m_Editor, m_copiedIn.size, pages, m_layHost);
+  std::unique_ptr<CObjControl> out;
+  if (laid.ok && pages.size() == 1 && pages.front()) pages.front()->RemoveObject(raw, &out);
+  if (out) return out;
+  AC_LOG("paste not laid for the open book: %s", laid.failure);
+  // a picture whose file could not be read to lay it: named as a paste it stops
+  if (const auto* picture = dynamic_cast<const CImageObj*>(raw); picture && !laid.unreadablePaths.isEmpty())
+    ShowMessage(LoadFormatString(kTextPastedPictureDamaged, PhotoNameOf(*picture)), MB_OK | MB_TOPMOST);
+  return nullptr;
 }
 
 bool PageClipboard::CanPasteObject() const {
@@ -312,13 +369,16 @@ int PageClipboard::OnEditPaste(bool textPanelFocus) {
     return 0;
   }
   std::unique_ptr<CObjControl> clone = CloneObject(copied, m_Editor.Document(), CloneFor::Paste);
+  // copied in another book: laid for this one, as its change lays every page
+  if (clone && !CopiedInOpenBook()) clone = LaidObject(std::move(clone));
   if (!clone) return 0;
+  const POINT corner = CornerOf(*clone);
   CObjControl* obj = page->AddObject(std::move(clone));
   if (!obj) return 0;
 
   // Where the new object goes: the page's paste position, brought back
   // inside the page where the object would leave it.
-  if (page->m_ptPaste == POINT{}) page->m_ptPaste = CornerOf(copied);
+  if (m_pastePlaced.insert(page).second || page->m_ptPaste == POINT{}) page->m_ptPaste = corner;
   const int inset = int(double(e.GetZoom()) * kPasteInset);
   const RECT bleed = PageBleed(e, page);
   const int W = e.Frame().Width(), H = e.Frame().Height();
@@ -367,6 +427,9 @@ int PageClipboard::PastePage() {
   WorkCopyBatch copies(kTextCopyDiskFull);  // the page's photos: a full disk told once, no page added
   std::unique_ptr<CCartItem> copy = ClonePage(*m_pCopyCartItem);
   if (!copy || copies.DiskFull()) return 0;
+  // copied in another book: laid for this one, as its change lays every page
+  if (!CopiedInOpenBook()) copy = LaidPage(std::move(copy));
+  if (!copy) return 0;
   CCartItem* added = copy.get();
   e.ReleaseSelect();
   if (!e.InsertAfter(e.EditCartItem(), copy)) return 0;  // copy is freed with the failure

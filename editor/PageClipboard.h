@@ -8,12 +8,22 @@
 // of the page that was current at the copy. Nothing in it points into the
 // album, so replacing or clearing the book can never leave it dangling; a
 // page paste copies the page as it was when it was copied.
+//
+// What is pasted is laid for the book it lands in. The clipboard knows the
+// book it was copied in (its type, cover and size); a paste into another
+// book (after a change of book, its undo, or another work opened) lays the
+// page or object it pastes for the open book as the change of book lays
+// every page (LayForOpenBook, editor/BookResize.h), from what was copied
+// each time, so that nothing lies across the fold or past the page that did
+// not in the book it came from.
+#include "editor/Book.h"
 #include "platform/Rect.h"
 
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <set>
 
 class CCartItem;
 class CObjControl;
@@ -21,6 +31,7 @@ namespace ac {
 
 class AlbumDocument;
 class EditorState;
+class IResizeHost;
 
 // Page pixels a paste position advances by after each paste.
 inline constexpr int kPasteStep = 20;
@@ -64,7 +75,9 @@ void RecordObjectArrival(EditorState& editor, CCartItem* page, CObjControl* obj,
 
 class PageClipboard {
 public:
-  explicit PageClipboard(EditorState& editor);
+  // layHost: what laying a copy for another book asks (the downloader of
+  // the backgrounds' variants, the texts' measuring).
+  PageClipboard(EditorState& editor, IResizeHost& layHost);
   ~PageClipboard();
   PageClipboard(const PageClipboard&) = delete;
   PageClipboard& operator=(const PageClipboard&) = delete;
@@ -78,16 +91,20 @@ public:
   // ---- copying -----------------------------------------------------------------------
   // Fills the clipboard with the current page and, with withSelection, a
   // clone of the selected (or pointed) text or picture. 1 when something was
-  // copied. The page alone (nothing selected) is copied only from an ordinary
-  // spread: on a cover or an inside cover nothing happens and the clipboard
-  // keeps what it held.
+  // copied. The clipboard is emptied first. The page alone (nothing
+  // selected) is copied only from an ordinary spread: on a cover or an
+  // inside cover nothing is copied, and the clipboard stays empty.
   int CopyObject(bool withSelection);
   void ClearCopyObject();
-  // Ctrl+C: the selection, refused on inside covers and a leather cover; a
-  // photo whose work copy has gone is not copied and is named (text 64133).
+  // Ctrl+C: the selection, refused on inside covers and a leather cover (the
+  // clipboard keeps what it held); a photo whose work copy has gone is not
+  // copied and is named (text 64133). With nothing selected, CopyObject's
+  // page alone: on a cover the clipboard is emptied and nothing copied.
   void OnEditCopy();
-  // Shift+Ctrl+C: the page alone (the selection and its tools are dropped);
-  // only an ordinary spread, nothing at all on a cover or an inside cover.
+  // Shift+Ctrl+C: the page alone (the selection and its tools are dropped
+  // first, then CopyObject): only an ordinary spread is copied; on a cover or
+  // an inside cover the clipboard is emptied and nothing copied, without a
+  // word.
   void OnEditPageCopy();
 
   // ---- pasting -------------------------------------------------------------------------
@@ -96,11 +113,13 @@ public:
   // keystroke pastes text there). 1 when an object was pasted. A picture
   // whose file has gone since the copy empties the clipboard and is named
   // (text 64132); an inside cover and the front cover of a leather book take
-  // nothing, without a word.
+  // nothing, without a word. An object copied in another book is laid for the
+  // open one first (from the page kind it was copied on).
   int OnEditPaste(bool textPanelFocus = false);
   // Shift+Ctrl+V: PastePage, then the page information (the modified flag brings the autosave).
   void OnEditPagePaste();
-  // A copy of the copied page after the current page (not made current). 1 when pasted.
+  // A copy of the copied page after the current page (not made current),
+  // laid for the open book when it was copied in another. 1 when pasted.
   int PastePage();
 
   // ---- the thumbnail list's drops --------------------------------------------------------
@@ -125,8 +144,32 @@ private:
   // nothing of its other photos).
   std::unique_ptr<CCartItem> ClonePage(const CCartItem& page, bool tell = true) const;
   void AfterPageCountChange(bool move);
+  // The book of the copy: its type, cover type and size.
+  struct CopiedBook {
+    int bookType = 0;
+    int coverType = 0;
+    BookSize size;
+    bool operator==(const CopiedBook&) const = default;
+  };
+  CopiedBook OpenBookShape() const;
+  // Whether what the clipboard holds was copied in a book of the open one's shape.
+  bool CopiedInOpenBook() const { return m_copiedIn == OpenBookShape(); }
+  // The page (a copy of the clipboard's, the editor's own) laid for the open
+  // book; null when it could not be laid (the photos that stopped it named).
+  std::unique_ptr<CCartItem> LaidPage(std::unique_ptr<CCartItem> page);
+  // The object (a clone of the clipboard's) laid for the open book, as on a
+  // page of the kind it was copied from; null when it could not be laid.
+  std::unique_ptr<CObjControl> LaidObject(std::unique_ptr<CObjControl> obj);
 
   EditorState& m_Editor;
+  IResizeHost& m_layHost;
+  CopiedBook m_copiedIn;
+  // The pages whose paste position belongs to the object held: those the
+  // copy set and those pasted on since. Another page's position (a page of
+  // the book before a change, come back with its undo) is another copy's:
+  // the paste starts there at the object's own corner. Keys only, never
+  // read through.
+  std::set<const CCartItem*> m_pastePlaced;
   std::unique_ptr<CObjControl> m_pCopyObject;
   std::unique_ptr<CCartItem> m_pCopyCartItem;
   int m_bCopied = 0;

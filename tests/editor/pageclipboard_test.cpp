@@ -4,6 +4,7 @@
 // limit, and a page paste after the book was replaced (under
 // AddressSanitizer a clipboard pointing into the old book would show).
 // Mirroring and exchanging the halves of a spread are here too.
+#include "editor/BookResize.h"
 #include "editor/EditKeys.h"
 #include "editor/EditorState.h"
 #include "editor/ObjectDrop.h"
@@ -14,9 +15,14 @@
 #include "services/catalog/BookGeometry.h"
 #include "services/core/StringTable.h"
 #include "tests/support/SessionSetUp.h"
+#include "tests/support/TestSupport.h"
+
+#include <QFileInfo>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +40,30 @@ public:
   }
   void RemoveThumbItem(int index) override { calls.push_back("remove " + std::to_string(index)); }
   std::vector<std::string> calls;
+};
+
+// What laying a copy for another book asks: no variant to fetch, every
+// photo's picture 3000 x 3000 pixels (larger than any frame here), the texts
+// as they were laid.
+class LayHost : public ac::IResizeHost {
+public:
+  // Each variant fetched: a picture of its own.
+  void Download(const std::map<QString, QString>& list) override {
+    ++downloads;
+    for (const auto& [url, path] : list) {
+      QImage variant(240, 240, QImage::Format_RGB32);
+      variant.fill(Qt::darkYellow);
+      variant.save(path, "JPEG");
+    }
+  }
+  bool PictureSize(const CImageObj& photo, unsigned* w, unsigned* h) override {
+    if (!unreadable.isEmpty() && photo.m_strPath.endsWith(unreadable)) return false;
+    *w = *h = 3000;
+    return true;
+  }
+  QString unreadable;  // the file name of a picture that cannot be read to lay it
+  void FitText(CCartItem&, CTextObj&, int, int, const BookSettings&) override {}
+  int downloads = 0;
 };
 
 class Clipboard : public ::testing::Test {
@@ -93,6 +123,14 @@ protected:
     }
     return page->AddObject(std::move(obj));
   }
+  // A photo on the page whose picture file is there (a copy gives it a work copy of its own).
+  CObjControl* AddReadable(CCartItem* page, RECT at) {
+    const QString file = m_files.File(QStringLiteral("photo.png"));
+    if (!QFileInfo::exists(file)) EXPECT_TRUE(ac::test::WriteFile(file, ac::test::PngBytes(Qt::darkCyan, QSize(90, 60))));
+    CObjControl* photo = Add(page, "photo", at);
+    photo->m_strPath = file;
+    return photo;
+  }
   void Select(CObjControl* obj) {
     m_editor.ReleaseSelect();
     if (obj->m_nObjKind == OBJKIND_TEXT)
@@ -123,8 +161,10 @@ protected:
   EditorState m_editor{&m_host};
   // the open book's parameters: what a test writes, the editor reads
   ST_DEFAULT_PARAM& m_param = ac::test::SetUpBook(m_editor);
-  PageClipboard m_clip{m_editor};
+  LayHost m_layHost;
+  PageClipboard m_clip{m_editor, m_layHost};
   QString m_gone;
+  ac::test::TempFolder m_files;
 };
 
 TEST(DropTarget, CoverAndInsideCoversAreCorrected) {
@@ -290,25 +330,63 @@ TEST_F(Clipboard, PagePasteInsertsACopyAfterTheCurrentPage) {
 }
 
 // A cover or an inside cover is no page to add: neither copied as a page
-// nor duplicated; the clipboard keeps the spread it held.
+// nor duplicated. A copy empties the clipboard first: a spread or a photo
+// copied before is pasted no more after a page copy there, nor after Ctrl+C
+// with nothing selected on the cover; Ctrl+C refuses an inside cover before
+// it copies, and the clipboard keeps what it held.
 TEST_F(Clipboard, OnlyASpreadIsCopiedOrDuplicatedAsAPage) {
   Add(Page(2), "frame");
-  m_clip.OnEditPageCopy();
-  ASSERT_TRUE(m_clip.CanPastePage());
+  CObjControl* photo = AddReadable(Page(2), RECT{100, 100, 600, 500});
+  struct Copy {
+    const char* name;
+    std::function<void(PageClipboard&)> copy;
+    bool keepsOnInsideCovers;
+  };
+  const Copy roads[] = {
+      {"page copy", [](PageClipboard& c) { c.OnEditPageCopy(); }, false},
+      {"Ctrl+C, nothing selected", [](PageClipboard& c) { c.OnEditCopy(); }, true},
+      {"a copy of nothing selected", [](PageClipboard& c) { EXPECT_EQ(c.CopyObject(true), 0); }, false},
+  };
+  const std::pair<const char*, std::function<void()>> before[] = {
+      {"a spread", [&] { m_clip.OnEditPageCopy(); }},
+      {"a photo",
+       [&] {
+         Select(photo);
+         m_clip.OnEditCopy();
+       }},
+  };
   for (int cover : {0, 1, 5}) {
     Add(Page(cover), "frame");
     Add(Page(cover), "frame");
-    m_editor.SetEditCartItem(Page(cover));
-    m_clip.OnEditPageCopy();
-    EXPECT_EQ(m_clip.CopyObject(true), 0) << "nothing selected: the page alone, refused";
-    ASSERT_NE(m_clip.CopiedPage(), nullptr);
-    EXPECT_EQ(m_clip.CopiedPage()->m_PageType, PAGETYPE_SPREAD) << cover;
-    EXPECT_EQ(m_clip.CopiedPage()->m_ImageObjList.size(), 1u) << cover;
+    for (const Copy& road : roads) {
+      for (const auto& [held, copyBefore] : before) {
+        SCOPED_TRACE(std::string(road.name) + " on page " + std::to_string(cover) + " after " + held);
+        m_editor.SetEditCartItem(Page(2));
+        copyBefore();
+        ASSERT_TRUE(m_clip.IsCopied());
+        m_editor.ReleaseSelect();
+        m_editor.SetEditCartItem(Page(cover));
+        road.copy(m_clip);
+        const bool kept = cover != 0 && road.keepsOnInsideCovers;
+        EXPECT_EQ(m_clip.IsCopied(), kept);
+        if (m_clip.CopiedPage()) EXPECT_EQ(m_clip.CopiedPage()->m_PageType, PAGETYPE_SPREAD);
+        if (!kept) {
+          EXPECT_FALSE(m_clip.CanPastePage());
+          EXPECT_FALSE(m_clip.CanPasteObject());
+          m_editor.SetEditCartItem(Page(cover == 0 ? 0 : 3));
+          EXPECT_EQ(m_clip.OnEditPaste(), 0);
+          EXPECT_EQ(m_clip.PastePage(), 0);
+        }
+        EXPECT_EQ(m_editor.Pages().size(), 6u);
+        EXPECT_EQ(Page(cover)->m_ImageObjList.size(), 2u);
+        EXPECT_EQ(Page(3)->m_ImageObjList.size(), 0u);
+      }
+    }
     ac::PageMoveBlock block{cover, 3, Page(cover), Page(3)};
     EXPECT_EQ(m_clip.OnUserCartitemCopy(&block), 0);
     EXPECT_EQ(m_editor.Pages().size(), 6u) << cover;
   }
-  EXPECT_TRUE(Shown().isEmpty());
+  EXPECT_TRUE(Shown().isEmpty()) << Shown().join(u'|').toStdString();
   EXPECT_TRUE(m_editor.UndoLists().UndoActions().empty());
 }
 
@@ -389,6 +467,113 @@ TEST_F(Clipboard, PasteAfterTheBookWasReplaced) {
   m_editor.SetEditCartItem(Page(2));
   EXPECT_EQ(m_clip.OnEditPaste(), 1);
   EXPECT_EQ(Page(2)->m_ClipArtList.size(), 1u);
+}
+
+// What was copied in one book is pasted laid for the book it lands in, as a
+// change of book lays every page: from a wide spread (3600 x 1200) into a
+// square one (2400 x 2400) every rectangle is scaled by new size / old size,
+// so nothing crosses the fold or leaves the page that did not before; back
+// in the first book the same copy pastes as it was copied.
+TEST_F(Clipboard, APasteInAnotherBookIsLaidForIt) {
+  const RECT left{300, 100, 1500, 1100}, right{2100, 100, 3500, 1100}, qr{3000, 900, 3300, 1150};
+  AddReadable(Page(2), left);
+  CObjControl* photo = AddReadable(Page(2), right);
+  Add(Page(2), "qr", qr);
+  // A background of the service on the left half, its variant for the square page fetched at the paste.
+  const QString background = m_files.File(QStringLiteral("bg_012_h.jpg"));
+  QImage wideBackground(360, 120, QImage::Format_RGB32);
+  wideBackground.fill(Qt::darkGreen);
+  ASSERT_TRUE(wideBackground.save(background, "JPEG"));
+  ASSERT_TRUE(Page(2)->SetBgImage(background, 4, 3600, 1200, RECT{0, 0, 1800, 1200}, true));
+  // A book of the type and size, its album made anew (a change's pages
+  // come without paste positions), the spread 2 current.
+  auto standBook = [&](int type, ac::BookSize size) {
+    m_param.m_dwBookType = std::uint32_t(type);
+    ac::SessionSetUp::BookSizes(m_editor) = size;
+    m_editor.DeleteCartItem();
+    Build({1, 2, 0, 0, 0, 3});
+    m_editor.SetEditCartItem(Page(2));
+    m_editor.SetFrame(RECT{0, 0, size.nBookWidth, size.nBookHeight});
+  };
+  const ac::BookSize wide{3600, 1200, 3800, 1300}, square{2400, 2400, 2600, 2600};
+  const ac::ScalePair s{2400.0f / 3600.0f, 2.0f};
+  // Each object on the side of the fold it was on, inside the page.
+  auto expectLaid = [](const RECT& r, bool onRight, const ac::BookSize& book) {
+    const int fold = book.nBookWidth / 2;
+    EXPECT_TRUE(onRight ? r.left >= fold : r.right <= fold) << "across the fold";
+    EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= book.nBookWidth && r.bottom <= book.nBookHeight)
+        << "past the page";
+  };
+
+  m_clip.OnEditPageCopy();
+  standBook(4, square);
+  ASSERT_EQ(m_clip.PastePage(), 1);
+  const CCartItem* pasted = Page(3);
+  ASSERT_EQ(pasted->m_ImageObjList.size(), 2u);
+  ASSERT_EQ(pasted->m_QRCodeList.size(), 1u);
+  EXPECT_EQ(pasted->m_pOwner, &m_editor);
+  EXPECT_EQ(pasted->m_ImageObjList[0]->m_rtLayout, ac::ScaleFrame(left, s));
+  EXPECT_EQ(pasted->m_ImageObjList[1]->m_rtLayout, ac::ScaleFrame(right, s));
+  EXPECT_EQ(pasted->m_QRCodeList[0]->m_rtLayout, (RECT{2000, 1800, 2300, 2050})) << "a QR code only moves";
+  expectLaid(pasted->m_ImageObjList[0]->m_rtLayout, false, square);
+  expectLaid(pasted->m_ImageObjList[1]->m_rtLayout, true, square);
+  expectLaid(pasted->m_QRCodeList[0]->m_rtLayout, true, square);
+  EXPECT_EQ(pasted->m_LeftBg.m_strPath, m_files.File(QStringLiteral("bg_012_r.jpg"))) << "the square page's variant";
+  EXPECT_EQ(m_layHost.downloads, 1);
+  // In the book it was copied in, as it was copied.
+  standBook(0, wide);
+  ASSERT_EQ(m_clip.PastePage(), 1);
+  EXPECT_EQ(Page(3)->m_LeftBg.m_strPath, background);
+  EXPECT_EQ(Page(3)->m_ImageObjList[1]->m_rtLayout, right);
+  EXPECT_EQ(Page(3)->m_QRCodeList[0]->m_rtLayout, qr);
+
+  // An object copied in the wide book, pasted into the square one: at its
+  // laid place, its frame scaled; a second paste 20 pixels on.
+  photo = AddReadable(Page(2), right);
+  Select(photo);
+  m_clip.OnEditCopy();
+  ASSERT_NE(m_clip.CopiedObject(), nullptr);
+  standBook(4, square);
+  ASSERT_EQ(m_clip.OnEditPaste(), 1);
+  EXPECT_EQ(Pasted()->m_rtLayout, ac::ScaleFrame(right, s));
+  expectLaid(Pasted()->m_rtLayout, true, square);
+  ASSERT_EQ(m_clip.OnEditPaste(), 1);
+  EXPECT_EQ(Corner(Pasted()).x, ac::ScaleFrame(right, s).left + ac::kPasteStep);
+  EXPECT_EQ(m_clip.CopiedObject()->m_rtLayout, right) << "the clipboard keeps what was copied";
+  standBook(0, wide);
+  ASSERT_EQ(m_clip.OnEditPaste(), 1);
+  EXPECT_EQ(Pasted()->m_rtLayout, right);
+  EXPECT_TRUE(Shown().isEmpty()) << Shown().join(u'|').toStdString();
+}
+
+// A photo that cannot be read when its page or the photo itself is laid for
+// the book it lands in stops the paste: nothing is added, and the photo is
+// named by the customer's own file.
+TEST_F(Clipboard, APasteThatCannotBeLaidNamesThePhoto) {
+  CObjControl* photo = AddReadable(Page(2), RECT{2100, 100, 3500, 1100});
+  photo->m_strFilePath = QStringLiteral("/home/customer/wedding.jpg");
+  m_layHost.unreadable = QStringLiteral(".png");  // every work copy of the photo
+  auto standBook = [&](int type, ac::BookSize size) {
+    m_param.m_dwBookType = std::uint32_t(type);
+    ac::SessionSetUp::BookSizes(m_editor) = size;
+  };
+  m_clip.OnEditPageCopy();
+  standBook(4, {2400, 2400, 2600, 2600});
+  EXPECT_EQ(m_clip.PastePage(), 0);
+  standBook(0, {3600, 1200, 3800, 1300});
+  Select(photo);
+  m_clip.OnEditCopy();
+  ASSERT_NE(m_clip.CopiedObject(), nullptr);
+  standBook(4, {2400, 2400, 2600, 2600});
+  m_editor.SetEditCartItem(Page(3));
+  EXPECT_EQ(m_clip.OnEditPaste(), 0);
+  EXPECT_EQ(m_editor.Pages().size(), 6u);
+  EXPECT_TRUE(Page(3)->m_ImageObjList.empty());
+  EXPECT_TRUE(m_editor.UndoLists().UndoActions().empty());
+  ASSERT_EQ(Shown().size(), 2);
+  EXPECT_TRUE(Shown()[0].contains(QStringLiteral("wedding.jpg"))) << Shown()[0].toStdString();
+  EXPECT_EQ(Shown()[0], LoadFormatString(64139, QStringLiteral("wedding.jpg")));
+  EXPECT_EQ(Shown()[1], LoadFormatString(64136, QStringLiteral("wedding.jpg")));
 }
 
 // ---- mirroring and exchanging ----------------------------------------------------------

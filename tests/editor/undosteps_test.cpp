@@ -7,6 +7,7 @@
 #include "editor/AlbumLoad.h"
 #include "editor/Autosave.h"
 #include "editor/Backgrounds.h"
+#include "editor/BookResize.h"
 #include "editor/ClipArt.h"
 #include "editor/EditCommandIds.h"
 #include "editor/EditKeys.h"
@@ -34,6 +35,15 @@ namespace {
 
 using ac::CommandId;
 using ac::EditorState;
+
+// The clipboard's laying for another book, which the page moves here never ask.
+class NoLaying : public ac::IResizeHost {
+public:
+  void Download(const std::map<QString, QString>&) override { ADD_FAILURE() << "a page move fetches nothing"; }
+  void FitText(CCartItem&, CTextObj&, int, int, const BookSettings&) override {
+    ADD_FAILURE() << "a page move lays no text";
+  }
+};
 
 class UndoSteps : public ac::test::UndoBookFixture<ac::NoWindowEditorHost> {
 public:  // the cases of the tables reach the album through the fixture
@@ -221,7 +231,8 @@ TEST_F(UndoSteps, EveryFamilyRoundTripsTheAlbumFile) {
        }},
       {"spread moved", CommandId::MovePageInsert,
        [](UndoSteps& t) {
-         ac::PageClipboard clipboard(t.m_editor);
+         NoLaying laying;
+         ac::PageClipboard clipboard(t.m_editor, laying);
          ac::PageMoveBlock block{1, 3, t.Page(1), t.Page(3)};
          clipboard.OnUserPageMove(&block);
        }},
@@ -368,7 +379,8 @@ TEST_F(UndoSteps, LimitsCountGroupsNotSteps) {
 
 // A page move that cannot be made records nothing.
 TEST_F(UndoSteps, RefusedPageMoveRecordsNothing) {
-  ac::PageClipboard clipboard(m_editor);
+  NoLaying laying;
+  ac::PageClipboard clipboard(m_editor, laying);
   ac::PageMoveBlock onItself{1, 0, Page(1), Page(0)};  // already right after its target
   EXPECT_EQ(clipboard.OnUserPageMove(&onItself), 0);
   ac::PageMoveBlock gone{1, 3, Page(1), nullptr};

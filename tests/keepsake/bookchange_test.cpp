@@ -41,6 +41,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -49,8 +50,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
+#include <utility>
+#include <vector>
 #include <set>
 
 using ac::standin::Canned;
@@ -288,6 +292,191 @@ TEST_F(BookChange, ATextAtTheBackCoversCornerStaysInsideThePrintedArea) {
   EXPECT_GT(extent.top, Editor().Frame().Height() / 2);
   EXPECT_GE(moved.m_rtText.Width(), extent.right - extent.left - 2);
   EXPECT_TRUE(shownWithoutWarning(moved)) << "the editor tags the text as cut";
+}
+
+// What was copied before ブック変更 is pasted laid for the book it lands in,
+// as the change lays every page: a spread of the A4 landscape hard cover (a
+// photo in each half, a text) copied with Shift+Ctrl+C, and its right photo
+// copied with Ctrl+C, each pasted after the change to SQ21; and a spread
+// copied in SQ21 pasted after the change was undone. Every object pasted
+// lies on the side of the fold it lay on and inside the page, as in the book
+// it was copied in.
+TEST_F(BookChange, WhatWasCopiedBeforeAChangeIsPastedLaidForTheBookItLandsIn) {
+  CMainControlView* bar = m_frame->MainControlView();
+  ChooseBookLater(6, 15);  // A4 landscape, hard cover
+  ASSERT_EQ(bar->OnBnClickedButtonBook(1), 1);
+  ASSERT_EQ(Editor().CoverType(), ac::kCoverHard);
+  auto page = [&](int i) { return Editor().Pages().at(std::size_t(i)).get(); };
+  auto show = [&](int i) {
+    Editor().OnUserSelectPage(page(i));
+    Editor().ReleaseSelect();
+    QApplication::processEvents();
+  };
+  auto at = [&](const RECT& r) {
+    const RECT& frame = Editor().Frame();
+    const float z = Editor().GetZoom();
+    return QPointF(frame.left + (r.left + r.right) / 2 * z, frame.top + (r.top + r.bottom) / 2 * z);
+  };
+  auto keys = [&](Qt::Key key, Qt::KeyboardModifiers mods) {
+    m_view->setFocus();
+    QTest::keyClick(m_view, key, mods);
+    QApplication::processEvents();
+  };
+  auto command = [&](int id) {
+    m_view->Session().OnEditCommand(id);
+    QApplication::processEvents();
+  };
+  // Where an object lies on a spread: -1 left of the fold, 1 right of it, 0
+  // across it; 2 past the page.
+  auto where = [&](const RECT& r, const CCartItem* on) {
+    const QSize size = Editor().PageAreaSize(on);
+    if (r.left < 0 || r.top < 0 || r.right > size.width() || r.bottom > size.height()) return 2;
+    const int fold = size.width() / 2;
+    return r.right <= fold ? -1 : r.left >= fold ? 1 : 0;
+  };
+  // The roads of a paste onto the page shown: its key in the editor, the
+  // editor's menu, the strip's menu on the page's cell, its key in the strip.
+  auto pasteRoads = [&](int id, Qt::KeyboardModifiers mods) {
+    CThumbListCtrl* strip = m_view->ThumbList();
+    return std::vector<std::pair<const char*, std::function<void()>>>{
+        {"its key in the editor", [&, mods] { keys(Qt::Key_V, mods); }},
+        {"the editor's menu",
+         [&, id] {
+           const RECT& f = Editor().Frame();
+           EXPECT_TRUE(ac::test::ChooseFromContextMenu(m_view, at(RECT{0, 0, f.Width(), f.Height()}).toPoint(), id));
+         }},
+        {"the strip's menu",
+         [&, id, strip] {
+           const int item = Editor().ThumbIndexOf(Editor().EditCartItem());
+           strip->scrollToItem(strip->item(item));
+           QApplication::processEvents();
+           EXPECT_TRUE(ac::test::ChooseFromContextMenu(strip->viewport(), strip->GetThumbRect(item).center(), id));
+         }},
+        {"its key in the strip",
+         [&, mods, strip] {
+           strip->setFocus();
+           QTest::keyClick(strip, Qt::Key_V, mods);
+           QApplication::processEvents();
+         }},
+    };
+  };
+  // The photos' places in order (their drawing order may change), then the texts'.
+  auto places = [&](const CCartItem* p) {
+    std::vector<int> found;
+    for (const auto& photo : p->m_ImageObjList) found.push_back(where(photo->m_rtLayout, p));
+    std::sort(found.begin(), found.end());
+    for (const auto& text : p->m_TextObjList) found.push_back(where(text->m_rtText, p));
+    return found;
+  };
+
+  // The spread 1-2: a photo dropped into each of its frames, and a text.
+  show(2);
+  ASSERT_EQ(page(2)->m_PageType, PAGETYPE_SPREAD);
+  ASSERT_EQ(page(2)->m_ImageObjList.size(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(WritePhoto(m_dir.Path(), i))});
+    QDropEvent drop(at(page(2)->m_ImageObjList[std::size_t(i)]->m_rtLayout), Qt::CopyAction, &data, Qt::LeftButton,
+                    Qt::NoModifier);
+    static_cast<QObject*>(m_view)->event(&drop);
+    QApplication::processEvents();
+    ASSERT_FALSE(page(2)->m_ImageObjList[std::size_t(i)]->m_strPath.isEmpty());
+  }
+  ASSERT_TRUE(m_view->Session().AddTextObject(QStringLiteral("見開きのことば"), QStringLiteral("MS UI Gothic"), 24,
+                                              PFA_LEFT, 0, false, false, false, false));
+  show(2);
+  const std::vector<int> laid = places(page(2));
+  ASSERT_EQ(laid, (std::vector<int>{-1, 1, laid.back()})) << "a photo in each half";
+  ASSERT_NE(laid.back(), 2);
+  const RECT right = page(2)->m_ImageObjList[1]->m_rtLayout;
+  auto changeTo = [&](int bookType) {
+    Editor().SetModifyFlag(0);
+    ChooseBookLater(bookType, 15);
+    ASSERT_EQ(bar->OnBnClickedButtonBook(0), 1);
+    ASSERT_EQ(Params().m_dwBookType, unsigned(bookType));
+  };
+
+  // Ctrl+C on the right photo, Ctrl+V on the same spread of SQ21.
+  QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, at(right).toPoint());
+  ASSERT_EQ(Editor().EditLayout(), page(2)->m_ImageObjList[1].get());
+  keys(Qt::Key_C, Qt::ControlModifier);
+  ASSERT_NE(m_view->Session().Clipboard().CopiedObject(), nullptr);
+  ASSERT_NO_FATAL_FAILURE(changeTo(5));  // SQ21, hard cover
+  for (const auto& [road, paste] : pasteRoads(ac::kCmdPaste, Qt::ControlModifier)) {
+    SCOPED_TRACE(road);
+    show(2);
+    const std::size_t photos = page(2)->m_ImageObjList.size();
+    paste();
+    ASSERT_EQ(page(2)->m_ImageObjList.size(), photos + 1);
+    ASSERT_NE(Editor().EditLayout(), nullptr) << "the pasted photo is selected";
+    EXPECT_EQ(where(Editor().EditLayout()->m_rtLayout, page(2)), 1)
+        << "the photo copied in A4 lies in the right half of SQ21";
+    EXPECT_LT(Editor().EditLayout()->m_rtLayout.Width(), right.Width()) << "at SQ21's size";
+    command(ac::kCmdUndo);
+    ASSERT_EQ(page(2)->m_ImageObjList.size(), photos);
+  }
+  command(ac::kCmdUndo);
+  ASSERT_EQ(Params().m_dwBookType, 6u) << "the change undone";
+
+  // Shift+Ctrl+C on the spread of A4, ブック変更 to SQ21, Shift+Ctrl+V.
+  show(2);
+  keys(Qt::Key_C, Qt::ShiftModifier | Qt::ControlModifier);
+  ASSERT_NE(m_view->Session().Clipboard().CopiedPage(), nullptr);
+  ASSERT_NO_FATAL_FAILURE(changeTo(5));
+  const std::size_t pages = Editor().Pages().size();
+  for (const auto& [road, paste] : pasteRoads(ac::kCmdPagePaste, Qt::ShiftModifier | Qt::ControlModifier)) {
+    SCOPED_TRACE(road);
+    show(2);
+    paste();
+    ASSERT_EQ(Editor().Pages().size(), pages + 1);
+    EXPECT_EQ(places(page(3)), laid) << "the spread copied in A4, laid for SQ21";
+    command(ac::kCmdUndo);
+    ASSERT_EQ(Editor().Pages().size(), pages);
+  }
+  EXPECT_EQ(places(page(2)), laid) << "as the change laid the spread itself";
+  show(2);
+  keys(Qt::Key_V, Qt::ShiftModifier | Qt::ControlModifier);
+  ASSERT_EQ(Editor().Pages().size(), pages + 1);
+  m_view->update();
+  QApplication::processEvents();
+  show(3);
+  ac::test::GrabToPng(m_frame.get(), ac::test::ShotsFolder(), QStringLiteral("bookchange_pasted_sq21"));
+
+  // The spread as the change laid it, copied in SQ21 and pasted after the
+  // change was undone: laid for A4.
+  show(2);
+  keys(Qt::Key_C, Qt::ShiftModifier | Qt::ControlModifier);
+  command(ac::kCmdUndo);  // the paste
+  command(ac::kCmdUndo);  // the change
+  ASSERT_EQ(Params().m_dwBookType, 6u);
+  show(2);
+  keys(Qt::Key_V, Qt::ShiftModifier | Qt::ControlModifier);
+  ASSERT_EQ(Editor().Pages().size(), pages + 1);
+  EXPECT_EQ(places(page(3)), laid) << "the spread copied in SQ21, laid for A4";
+  command(ac::kCmdUndo);
+
+  // The left photo copied in SQ21, pasted after the change was undone: in
+  // the left half of A4, although the A4 spread's paste position is still
+  // the right photo's, whose copy set it before the change.
+  ASSERT_NO_FATAL_FAILURE(changeTo(5));
+  show(2);
+  const CImageObj* left = nullptr;
+  for (const auto& photo : page(2)->m_ImageObjList)
+    if (where(photo->m_rtLayout, page(2)) == -1) left = photo.get();
+  ASSERT_NE(left, nullptr);
+  QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, at(left->m_rtLayout).toPoint());
+  ASSERT_EQ(Editor().EditLayout(), left);
+  keys(Qt::Key_C, Qt::ControlModifier);
+  // back to A4 (a click on a photo may have brought it to the front, a step of its own)
+  for (int steps = 0; steps < 3 && Params().m_dwBookType != 6u; ++steps) command(ac::kCmdUndo);
+  ASSERT_EQ(Params().m_dwBookType, 6u);
+  show(2);
+  const std::size_t photos = page(2)->m_ImageObjList.size();
+  keys(Qt::Key_V, Qt::ControlModifier);
+  ASSERT_EQ(page(2)->m_ImageObjList.size(), photos + 1);
+  ASSERT_NE(Editor().EditLayout(), nullptr) << "the pasted photo is selected";
+  EXPECT_EQ(where(Editor().EditLayout()->m_rtLayout, page(2)), -1)
+      << "the photo copied in SQ21 lies in the left half of A4";
 }
 
 // The disk of the work folder is full when the book is changed: the change

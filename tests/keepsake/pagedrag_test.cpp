@@ -482,12 +482,17 @@ protected:
 // Only an ordinary spread is copied as a page. On the front cover (and a
 // hard cover's inside covers) every road that copies the page shown --
 // ページコピー in the editor's or the strip's menu, Shift+Ctrl+C in either,
-// Ctrl+C with nothing selected -- does nothing and says nothing: ページ貼り付け
-// is not offered and Shift+Ctrl+V adds no spread made of the cover; a spread
-// copied before stays in the clipboard. A Ctrl-drag of the cover's cell
-// duplicates nothing. Each road copies a spread, which then pastes.
+// Ctrl+C with nothing selected -- copies nothing and says nothing: ページ貼り付け
+// is not offered and Shift+Ctrl+V adds no spread made of the cover. Each
+// road copies a spread, which then pastes. A copy empties the clipboard
+// first: a spread or a photo copied before is pasted no more after such a
+// copy on the cover, neither as a page nor by Ctrl+V, on the cover or on a
+// spread. Only Ctrl+C on an inside cover or a leather cover is refused
+// before it copies, and the clipboard keeps what it held. A Ctrl-drag of the
+// cover's cell duplicates nothing.
 TEST_P(CoverPages, OnlyASpreadIsCopiedAsAPage) {
   const bool hard = GetParam() == ac::kCoverHard;
+  const bool leather = GetParam() == ac::kCoverLeather;
   const int spread = hard ? 2 : 1;
   // The cover's frames and photos, which a cover pasted as a spread would bring.
   AddPhoto(Page(0), RECT{300, 300, 1200, 900});
@@ -496,27 +501,28 @@ TEST_P(CoverPages, OnlyASpreadIsCopiedAsAPage) {
   struct Road {
     const char* name;
     bool onInsideCovers;  // the menus refuse an inside cover (text 457) before they open
+    bool refusedBeforeTheCopy;  // Ctrl+C: an inside cover and a leather cover keep the clipboard
     std::function<void(int item)> copy;
   };
   const std::vector<Road> roads{
-      {"the editor's menu", false,
+      {"the editor's menu", false, false,
        [this](int item) {
          Show(item);
          EXPECT_TRUE(ChooseFromPageMenu(ac::kCmdPageCopy)) << "offered";
        }},
-      {"Shift+Ctrl+C in the editor", true,
+      {"Shift+Ctrl+C in the editor", true, false,
        [this](int item) {
          Show(item);
          Keys(m_view, Qt::Key_C, Qt::ShiftModifier | Qt::ControlModifier);
        }},
-      {"Ctrl+C in the editor, nothing selected", true,
+      {"Ctrl+C in the editor, nothing selected", true, true,
        [this](int item) {
          Show(item);
          Keys(m_view, Qt::Key_C, Qt::ControlModifier);
        }},
-      {"the strip's menu", false,
+      {"the strip's menu", false, false,
        [this](int item) { EXPECT_TRUE(ChooseFromStripMenu(item, ac::kCmdPageCopy)) << "offered"; }},
-      {"Shift+Ctrl+C in the strip", true,
+      {"Shift+Ctrl+C in the strip", true, false,
        [this](int item) {
          Show(item);
          Keys(m_list, Qt::Key_C, Qt::ShiftModifier | Qt::ControlModifier);
@@ -525,6 +531,10 @@ TEST_P(CoverPages, OnlyASpreadIsCopiedAsAPage) {
   std::vector<int> covers{0};
   if (hard) covers = {0, 1, PageCount() - 1};
   ac::PageClipboard& clip = m_view->Session().Clipboard();
+  // Objects on the page at item.
+  auto objects = [this](int item) {
+    return Page(item)->m_ImageObjList.size() + Page(item)->m_TextObjList.size() + Page(item)->m_ClipArtList.size();
+  };
   for (const Road& road : roads) {
     SCOPED_TRACE(road.name);
     // A spread is copied and pastes.
@@ -551,15 +561,39 @@ TEST_P(CoverPages, OnlyASpreadIsCopiedAsAPage) {
         Undo();
       }
       EXPECT_EQ(PageCount(), pages);
-      // A spread copied before stays the clipboard's.
+      const bool keeps = road.refusedBeforeTheCopy && (item != 0 || leather);
+      // A spread copied before: emptied by the copy on the cover.
       Show(spread);
       Keys(m_view, Qt::Key_C, Qt::ShiftModifier | Qt::ControlModifier);
+      ASSERT_NE(clip.CopiedPage(), nullptr);
       road.copy(item);
       EXPECT_EQ(Shown(), "");
-      ASSERT_TRUE(PastedAPage());
-      EXPECT_EQ(Page(PageCount() - (hard ? 2 : 1))->m_ImageObjList.size(), 1u) << "the spread's copy, not the cover";
-      Undo();
+      EXPECT_EQ(clip.CopiedPage() != nullptr, keeps);
+      const bool pasted = PastedAPage();
+      EXPECT_EQ(pasted, keeps) << "the spread copied before";
+      if (pasted) {
+        EXPECT_EQ(Page(PageCount() - (hard ? 2 : 1))->m_ImageObjList.size(), 1u) << "the spread's copy, not the cover";
+        Undo();
+      }
       ASSERT_EQ(PageCount(), pages);
+      // A photo copied on the spread before: Ctrl+V pastes it nowhere.
+      Show(spread);
+      QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, Screen(700, 600));
+      ASSERT_NE(Editor().EditLayout(), nullptr);
+      Keys(m_view, Qt::Key_C, Qt::ControlModifier);
+      ASSERT_NE(clip.CopiedObject(), nullptr);
+      road.copy(item);
+      EXPECT_EQ(clip.CopiedObject() != nullptr, keeps);
+      const std::size_t onCover = objects(item), onSpread = objects(spread);
+      Show(item);
+      Keys(m_view, Qt::Key_V, Qt::ControlModifier);
+      EXPECT_EQ(objects(item), onCover) << "nothing lands on the cover";
+      Show(spread);
+      Keys(m_view, Qt::Key_V, Qt::ControlModifier);
+      EXPECT_EQ(objects(spread), onSpread + (keeps ? 1 : 0)) << "the photo copied before";
+      if (objects(spread) > onSpread) Undo();
+      EXPECT_EQ(Shown(), "");
+      EXPECT_EQ(PageCount(), pages);
     }
   }
   // A Ctrl-drag of the cover's cell onto a spread's duplicates nothing.
