@@ -294,9 +294,14 @@ bool TextEditing::ChangeSelected(const std::function<void(CRichEditCtrlEx&)>& ch
   if (!text) return false;
   KeepStateBeforeChange(text);
   m_RichEditInput.SetRTF(text->m_strRTF);
+  const QString before = m_RichEditInput.GetRTF(SF_RTF);
   m_RichEditInput.SetSel(0, -1);
   change(m_RichEditInput);
-  text->m_strRTF = m_RichEditInput.GetRTF(SF_RTF);
+  const QString after = m_RichEditInput.GetRTF(SF_RTF);
+  // A format the text has already (the size box told again as it loses the
+  // focus) changes nothing and is no step to undo.
+  if (after == before) return true;
+  text->m_strRTF = after;
   if (refit) {
     const QSize frame = FrameSize();
     FitTextObject(text, Page(), frame.width(), frame.height());

@@ -206,7 +206,8 @@ private:
   // Hands the command to the control when it shows an edit; true when it did.
   bool ToControl(const std::function<void(ITextEditControl&)>& command);
   // Loads the selected text into the converter, applies the change to all of
-  // it, stores the RTF, refits when asked, records and marks the album.
+  // it, stores the RTF, refits when asked, records and marks the album; a
+  // change that leaves the text as it was records nothing.
   bool ChangeSelected(const std::function<void(CRichEditCtrlEx&)>& change, bool refit);
   void RecordTextChange(CTextObj* text);
   // A panel command is about to change the selected text: its state as it is

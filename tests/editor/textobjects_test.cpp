@@ -606,7 +606,7 @@ TEST_F(TextObjects, ATurnedTextFormattedInThePanelKeepsItsWordsWhereTheyStood) {
 
 // A change from the panel after the text was changed another way (its last
 // change undone, a drag) is undone to the text as it stood just before it,
-// not as the panel's last change left it.
+// not as the panel's last change left it; a format it has already is no step.
 TEST_F(TextObjects, APanelChangeIsUndoneToTheTextAsItStoodJustBefore) {
   CTextObj* t = Add(QStringLiteral("Kyoto"));
   ASSERT_NE(t, nullptr);
@@ -626,6 +626,14 @@ TEST_F(TextObjects, APanelChangeIsUndoneToTheTextAsItStoodJustBefore) {
   ASSERT_TRUE(m_text.SetTextFontSize(20));
   ASSERT_TRUE(LastAction().pSaved);
   EXPECT_EQ(LastAction().pSaved->m_rtText, moved) << "undo brings back the box it had before the drag";
+  // the same size told again (as the size box does when it loses the focus): no step
+  const std::size_t steps = RecordedCount();
+  const QString rtf = t->m_strRTF;
+  const RECT box = t->m_rtText;
+  ASSERT_TRUE(m_text.SetTextFontSize(20));
+  EXPECT_EQ(RecordedCount(), steps) << "a change of nothing was recorded";
+  EXPECT_EQ(t->m_strRTF, rtf);
+  EXPECT_EQ(t->m_rtText, box);
 }
 
 // The spine title, whose size the panel changes, keeps the spine's box, the
