@@ -95,6 +95,13 @@ void TextEditing::SelectText(CTextObj* text) {
   if (text) CTextObj::CopyFrom(&m_ObjControlOrg, text);
 }
 
+void TextEditing::KeepStateBeforeChange(CTextObj* text) {
+  // Taken now, not when the text was selected: a drag, an undo or a redo
+  // may have changed it since, and its undo brings back what it was just
+  // before this change.
+  SelectText(text);
+}
+
 RECT KeepTurnedBoxInArea(const RECT& rc, float angle, const RECT& area) {
   const double w = rc.Width(), h = rc.Height();
   const double a = double(angle) * std::numbers::pi / 180.0;
@@ -111,6 +118,26 @@ RECT KeepTurnedBoxInArea(const RECT& rc, float angle, const RECT& area) {
   const int dx = int(std::lround(shift(cx, hw, area.left, area.right)));
   const int dy = int(std::lround(shift(cy, hh, area.top, area.bottom)));
   return RECT{rc.left + dx, rc.top + dy, rc.right + dx, rc.bottom + dy};
+}
+
+RECT TurnedBoxOfLines(const RECT& was, const RECT& lines, float angle, const RECT& area) {
+  // The page draws the box turned about its own centre: with its centre
+  // moved by d, the letters that stood would be drawn d - turn(d) off their
+  // place. The box goes that far back, so that they keep their place and
+  // the text grows along its turned direction.
+  const QPointF d((lines.left + lines.right - was.left - was.right) / 2.0,
+                  (lines.top + lines.bottom - was.top - was.bottom) / 2.0);
+  QTransform turn;
+  turn.rotate(double(angle));
+  const QPointF back = turn.map(d) - d;
+  const int dx = int(std::lround(back.x())), dy = int(std::lround(back.y()));
+  const RECT grown{lines.left + dx, lines.top + dy, lines.right + dx, lines.bottom + dy};
+  // A text that lay in the safe area and grew past its edge moves back just
+  // so far that it lies in it again, as an un-turned text's editor moves
+  // while it grows at the area's edge; one that lay beyond it is left where
+  // it was put. Never cut: the box holds all its lines.
+  const bool inside = KeepTurnedBoxInArea(was, angle, area) == was;
+  return inside ? KeepTurnedBoxInArea(grown, angle, area) : grown;
 }
 
 RECT TextSafeArea(int bookType, int coverType, int pageKind, int w, int h) {
@@ -154,9 +181,17 @@ int TextEditing::CalcTextRect(RECT* r, CTextObj* obj, int pageKind, bool insideC
 
 void TextEditing::FitTextObject(CTextObj* obj, const CCartItem* page, int w, int h, const BookSettings* book) {
   if (!obj) return;
+  const CCartItem* on = page ? page : Page();
+  if (on && obj == &on->m_Title) {
+    // The spine title is drawn in the spine's box whatever its lines are:
+    // the box stays the spine's, for the check of its length.
+    if (on == Page()) obj->m_rtText = SpineTitleBox();
+    return;
+  }
   const int kind = page ? page->m_PageType : PageKind();
   RECT area;
   RECT r{};
+  const RECT was = obj->m_rtText;
   if (book) {
     // a page of a book beside the open one: its own book's areas
     area = TextSafeArea(book->nBookType, book->nCoverType, kind, w, h);
@@ -169,9 +204,13 @@ void TextEditing::FitTextObject(CTextObj* obj, const CCartItem* page, int w, int
     area = SafeArea(kind, w, h);
     CalcTextRect(&r, obj, kind, false, RECT{});
   }
-  if (IsRectEmpty(obj->m_rtText)) {
+  if (IsRectEmpty(was)) {
     const RECT shown = (!page || page == Page()) ? SafeAreaInView(kind, w, h) : area;
-    obj->m_rtText = NewTextPlace(page ? page : Page(), obj, QSize(r.Width(), r.Height()), shown, area);
+    obj->m_rtText = NewTextPlace(on, obj, QSize(r.Width(), r.Height()), shown, area);
+    return;
+  }
+  if (IsTurned(*obj)) {
+    if (!IsRectEmpty(r)) obj->m_rtText = TurnedBoxOfLines(was, r, obj->m_fAngle, area);
     return;
   }
   RECT both{std::max(r.left, area.left), std::max(r.top, area.top), std::min(r.right, area.right),
@@ -253,11 +292,16 @@ void TextEditing::RecordTextChange(CTextObj* text) {
 bool TextEditing::ChangeSelected(const std::function<void(CRichEditCtrlEx&)>& change, bool refit) {
   CTextObj* text = m_Editor.EditText();
   if (!text) return false;
-  if (m_pOrgOf != text) SelectText(text);
+  KeepStateBeforeChange(text);
   m_RichEditInput.SetRTF(text->m_strRTF);
+  const QString before = m_RichEditInput.GetRTF(SF_RTF);
   m_RichEditInput.SetSel(0, -1);
   change(m_RichEditInput);
-  text->m_strRTF = m_RichEditInput.GetRTF(SF_RTF);
+  const QString after = m_RichEditInput.GetRTF(SF_RTF);
+  // A format the text has already (the size box told again as it loses the
+  // focus) changes nothing and is no step to undo.
+  if (after == before) return true;
+  text->m_strRTF = after;
   if (refit) {
     const QSize frame = FrameSize();
     FitTextObject(text, Page(), frame.width(), frame.height());
@@ -307,7 +351,7 @@ bool TextEditing::SetTextShadow(bool on) {
   if (ToControl([](ITextEditControl& c) { c.TakeFocus(); })) return false;
   CTextObj* text = m_Editor.EditText();
   if (!text) return false;
-  if (m_pOrgOf != text) SelectText(text);
+  KeepStateBeforeChange(text);
   text->m_bShadow = on ? 1 : 0;
   RecordTextChange(text);
   return true;
@@ -317,7 +361,7 @@ bool TextEditing::RotateText() {
   if (ToControl([](ITextEditControl& c) { c.TakeFocus(); })) return false;
   CTextObj* text = m_Editor.EditText();
   if (!text) return false;
-  if (m_pOrgOf != text) SelectText(text);
+  KeepStateBeforeChange(text);
   const int angle = int(text->m_fAngle);
   if (angle % 90 != 0) {
     text->m_fAngle = 0.0f;
@@ -339,7 +383,7 @@ bool TextEditing::DeleteTextObject() {
   if (!text || !page) return false;
   if (ToControl([](ITextEditControl& c) { c.TakeFocus(); })) return false;
   if (text == &page->m_Title) {
-    if (m_pOrgOf != text) SelectText(text);
+    KeepStateBeforeChange(text);
     text->m_strRTF.clear();
     RecordTextChange(text);
   } else {
@@ -369,11 +413,12 @@ bool TextEditing::CommitText(CTextObj* text, const QString& original, const QRec
   text->m_strRTF = after;
   if (m_bEditTitle) {
     // the spine title keeps its box
-  } else if (IsTurned(*text)) {
-    GrowWhereItStands(text);
-  } else if (!window.isEmpty()) {
+  } else if (!IsTurned(*text) && !window.isEmpty()) {
     StandWhereTheEditorShowedIt(text, window);
   } else {
+    // A turned text was shown un-turned in the editor, so its window says
+    // nothing of where it goes: it grows where it stands, line by line.
+    if (IsTurned(*text)) text->m_bExtend = 1;
     const QSize frame = FrameSize();
     FitTextObject(text, Page(), frame.width(), frame.height());
   }
@@ -409,35 +454,6 @@ void TextEditing::StandWhereTheEditorShowedIt(CTextObj* text, const QRect& windo
   RECT extent{};
   CalcTextRect(&extent, text, PageKind(), false, RECT{});
   if (!IsRectEmpty(extent)) text->m_rtText = extent;
-}
-
-void TextEditing::GrowWhereItStands(CTextObj* text) {
-  const RECT was = text->m_rtText;
-  text->m_bExtend = 1;
-  // Its lines measured from the box it has: each by its alignment, from the
-  // box's left edge, centre or right edge, as the un-turned text would grow.
-  RECT extent{};
-  CalcTextRect(&extent, text, PageKind(), false, RECT{});
-  if (IsRectEmpty(extent)) return;
-  // The page draws the box turned about its own centre: with its centre
-  // moved by d, the letters that stood would be drawn d - turn(d) off their
-  // place. The box goes that far back, so that they keep their place and
-  // the text grows along its turned direction.
-  const QPointF d((extent.left + extent.right - was.left - was.right) / 2.0,
-                  (extent.top + extent.bottom - was.top - was.bottom) / 2.0);
-  QTransform turn;
-  turn.rotate(double(text->m_fAngle));
-  const QPointF back = turn.map(d) - d;
-  const int dx = int(std::lround(back.x())), dy = int(std::lround(back.y()));
-  const RECT grown{extent.left + dx, extent.top + dy, extent.right + dx, extent.bottom + dy};
-  // A text that lay in the safe area and grew past its edge moves back just
-  // so far that it lies in it again, as an un-turned text's editor moves
-  // while it grows at the area's edge; one that lay beyond it is left where
-  // it was put.
-  const QSize frame = FrameSize();
-  const RECT area = SafeArea(PageKind(), frame.width(), frame.height());
-  const bool inside = KeepTurnedBoxInArea(was, text->m_fAngle, area) == was;
-  text->m_rtText = inside ? KeepTurnedBoxInArea(grown, text->m_fAngle, area) : grown;
 }
 
 // ---- the in-place edit ---------------------------------------------------------------------

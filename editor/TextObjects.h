@@ -30,6 +30,14 @@ inline constexpr int kTitleEditorMinWidth = 24;
 // is larger.
 RECT KeepTurnedBoxInArea(const RECT& rc, float angle, const RECT& area);
 
+// A turned text's box once its lines changed: lines, measured from the box
+// it had (was) by their alignment, moved back by what turning them about
+// their new centre would shift, so that the words that stood keep their
+// place on the page (the start, centre or end of its lines) and it grows
+// along its turned direction. One that lay in the area and grew past its
+// edge moves back just into it; one that lay beyond it stays. Never cut.
+RECT TurnedBoxOfLines(const RECT& was, const RECT& lines, float angle, const RECT& area);
+
 // The area texts are kept in on a page of w x h page pixels: inside the
 // bleed margins of the book's page kind by kSnapBand, on an inside cover its
 // printed half only.
@@ -94,11 +102,16 @@ public:
   RECT SafeAreaInView(int pageKind, int w, int h) const;
   // The text's extent in *r; with an area, whether it fits (see the model's CalcTextRect).
   int CalcTextRect(RECT* r, CTextObj* obj, int pageKind, bool insideCheck, const RECT& area);
-  // Places or clips the text's rectangle to its measured extent within the
-  // safe area of the page it is on (w x h page pixels); a page of null is the
-  // current one. A new text (an empty rectangle) goes to the top-left corner
-  // of the safe area in view. book: the page's book when it is not the open
-  // one (a page converted beside it), else null.
+  // Where a text's box stands once its lines changed -- new words, size,
+  // face, bold, another page -- on the page it is on (w x h page
+  // pixels; a page of null is the current one). Its lines are measured from
+  // the box it has, each by its alignment; an un-turned text's box becomes
+  // that extent clipped to the page's safe area, a turned text's stands
+  // where its words stood (TurnedBoxOfLines). A new text (an empty
+  // rectangle) goes to the first free spot of the safe area in view; the
+  // spine title keeps the spine's box. book: the page's book when it is not
+  // the open one (a page converted beside it), else null. Every road that
+  // changes a text's lines places its box here.
   void FitTextObject(CTextObj* obj, const CCartItem* page, int w, int h, const BookSettings* book = nullptr);
   // The order's check of a text on its page: measured, turned by its angle,
   // it lies inside area less the page's bleed margins.
@@ -200,26 +213,24 @@ private:
   // Hands the command to the control when it shows an edit; true when it did.
   bool ToControl(const std::function<void(ITextEditControl&)>& command);
   // Loads the selected text into the converter, applies the change to all of
-  // it, stores the RTF, refits when asked, records and marks the album.
+  // it, stores the RTF, refits when asked, records and marks the album; a
+  // change that leaves the text as it was records nothing.
   bool ChangeSelected(const std::function<void(CRichEditCtrlEx&)>& change, bool refit);
   void RecordTextChange(CTextObj* text);
+  // A panel command is about to change the selected text: its state as it is
+  // now is the one its step's undo brings back.
+  void KeepStateBeforeChange(CTextObj* text);
   // The text's RTF (set by the caller) against its original, as the engine
   // writes both: recorded when they differ, else the original bytes are put
   // back. A changed text (not the spine title) stands where the in-place
-  // editor's window (client pixels) showed it, a turned one where it stood
-  // (GrowWhereItStands); without a window it is refitted where it stood.
+  // editor's window (client pixels) showed it; a turned one, and one without
+  // a window, is refitted where it stood (FitTextObject).
   // true when recorded.
   bool CommitText(CTextObj* text, const QString& original, const QRect& window);
   // The text's box from the in-place editor's window as it ends: moved and
   // grown as the window moved and grew since it was placed over the text,
   // then fitted to its lines there.
   void StandWhereTheEditorShowedIt(CTextObj* text, const QRect& window);
-  // A turned text's box as its words changed: the editor showed it un-turned,
-  // so its window says nothing of where the text goes. The letters that stood
-  // keep their place on the page (its start, centre or end by alignment) and
-  // it grows or shrinks along its turned direction; fitted to its lines. A
-  // text that lay in the safe area and grew past its edge moves back into it.
-  void GrowWhereItStands(CTextObj* text);
   void TellObservers(const std::function<void(ITextObserver&)>& tell);
   void Notify(const CTextObj& text, const QString& plain, std::uint32_t caret);
   // The edited text while it is still the one the edit began on, else null.

@@ -22,6 +22,8 @@
 #include <QStringList>
 #include <QTransform>
 
+#include <functional>
+
 namespace {
 
 using ac::EditorState;
@@ -83,9 +85,20 @@ protected:
     return m_text.AddTextObject(text, QStringLiteral("MS UI Gothic"), points, align, 0x0000FF, false, false, false,
                                 false);
   }
+  // The words added at 20 points, centred on the page with room to grow
+  // either way, turned by the angle.
+  CTextObj* AddTurnedInTheMiddle(const QString& words, int align, int angle) {
+    CTextObj* t = Add(words, align, 20);
+    if (!t) return nullptr;
+    RECT& r = t->m_rtText;
+    const int dx = 1800 - (r.left + r.right) / 2, dy = 600 - (r.top + r.bottom) / 2;
+    r = RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+    t->m_fAngle = float(angle);
+    return t;
+  }
   // Where the page draws the point a turned text's line grows from (its
-  // start, middle or end by the alignment).
-  static QPointF Anchor(const CTextObj& text, int align) {
+  // start, middle or end by the alignment), at the line's middle or top.
+  static QPointF Anchor(const CTextObj& text, int align, bool top = false) {
     const RECT& b = text.m_rtText;
     const double x = align == PFA_LEFT ? b.left : align == PFA_RIGHT ? b.right : (b.left + b.right) / 2.0;
     const QPointF c((b.left + b.right) / 2.0, (b.top + b.bottom) / 2.0);
@@ -93,7 +106,7 @@ protected:
     turn.translate(c.x(), c.y());
     turn.rotate(text.m_fAngle);
     turn.translate(-c.x(), -c.y());
-    return turn.map(QPointF(x, (b.top + b.bottom) / 2.0));
+    return turn.map(QPointF(x, top ? b.top : (b.top + b.bottom) / 2.0));
   }
   // 「Kyoto」 edited in place into 「Kyoto 2026」 in its own format, the
   // editor's window grown for the words as the view grows it, and ended.
@@ -506,13 +519,9 @@ TEST_F(TextObjects, ATurnedTextGrownInPlaceKeepsItsWordsWhereTheyStood) {
   for (const int angle : {90, 180, 270}) {
     for (const int align : {PFA_LEFT, PFA_CENTER, PFA_RIGHT}) {
       SCOPED_TRACE(testing::Message() << "angle " << angle << " alignment " << align);
-      CTextObj* t = Add(QStringLiteral("Kyoto"), align, 20);
+      CTextObj* t = AddTurnedInTheMiddle(QStringLiteral("Kyoto"), align, angle);
       ASSERT_NE(t, nullptr);
-      // Centred on the page, with room to grow either way.
       RECT& r = t->m_rtText;
-      const int dx = 1800 - (r.left + r.right) / 2, dy = 600 - (r.top + r.bottom) / 2;
-      r = RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
-      t->m_fAngle = float(angle);
       const QPointF before = Anchor(*t, align);
       const int length = r.Width(), height = r.Height();
       ASSERT_NO_FATAL_FAILURE(GrowInPlace(t, align));
@@ -555,6 +564,93 @@ TEST_F(TextObjects, ATurnedTextGrownPastTheSafeAreaMovesBackIntoIt) {
       EXPECT_NEAR(after.y(), before.y(), 1.0) << "its words moved";
     }
   }
+}
+
+// Every change of the panel on a turned text -- size, face and bold, which
+// measure it again, italic and alignment, which keep its box -- keeps the
+// top of its words where it stood on the page (the start of a left line, the middle of a centred one, the end of a
+// right one, turned with its box) to the page pixel; undo brings back its box.
+TEST_F(TextObjects, ATurnedTextFormattedInThePanelKeepsItsWordsWhereTheyStood) {
+  struct Change {
+    const char* name;
+    std::function<bool(TextEditing&, int align)> apply;
+  };
+  const Change changes[] = {
+      {"size 28", [](TextEditing& t, int) { return t.SetTextFontSize(28); }},
+      {"face", [](TextEditing& t, int) { return t.SetTextFontName(QStringLiteral("DejaVu Serif")); }},
+      {"bold", [](TextEditing& t, int) { return t.SetTextBold(true); }},
+      {"italic", [](TextEditing& t, int) { return t.SetTextItalic(true); }},
+      {"its own alignment again", [](TextEditing& t, int align) { return t.SetTextAlign(align); }},
+      {"size 12", [](TextEditing& t, int) { return t.SetTextFontSize(12); }},
+  };
+  for (const int angle : {90, 180, 270}) {
+    for (const int align : {PFA_LEFT, PFA_CENTER, PFA_RIGHT}) {
+      CTextObj* t = AddTurnedInTheMiddle(QStringLiteral("Tate 2026"), align, angle);
+      ASSERT_NE(t, nullptr);
+      RECT& r = t->m_rtText;
+      m_text.SelectText(t);
+      for (const Change& change : changes) {
+        SCOPED_TRACE(testing::Message() << "angle " << angle << " alignment " << align << ", " << change.name);
+        const QPointF before = Anchor(*t, align, true);
+        const RECT box = r;
+        ASSERT_TRUE(change.apply(m_text, align));
+        const QPointF after = Anchor(*t, align, true);
+        EXPECT_NEAR(after.x(), before.x(), 1.0) << "its words moved";
+        EXPECT_NEAR(after.y(), before.y(), 1.0) << "its words moved";
+        ASSERT_TRUE(LastAction().pSaved);
+        EXPECT_EQ(LastAction().pSaved->m_rtText, box) << "undo brings back another box";
+      }
+    }
+  }
+}
+
+// A change from the panel after the text was changed another way (its last
+// change undone, a drag) is undone to the text as it stood just before it,
+// not as the panel's last change left it; a format it has already is no step.
+TEST_F(TextObjects, APanelChangeIsUndoneToTheTextAsItStoodJustBefore) {
+  CTextObj* t = Add(QStringLiteral("Kyoto"));
+  ASSERT_NE(t, nullptr);
+  ASSERT_TRUE(m_text.SetTextBold(true));
+  m_editor.Undo();
+  m_editor.SetEditText(t);  // selected again, as a click selects it
+  const RECT plainBox = t->m_rtText;
+  const QString plainRtf = t->m_strRTF;
+  ASSERT_TRUE(m_text.SetTextFontSize(36));
+  ASSERT_TRUE(LastAction().pSaved);
+  EXPECT_EQ(LastAction().pSaved->m_rtText, plainBox) << "undo brings back the bold text's box";
+  EXPECT_EQ(LastAction().pSaved->m_strRTF, plainRtf) << "undo brings back the bold text";
+  // moved as a drag moves it
+  RECT& r = t->m_rtText;
+  r = RECT{r.left + 200, r.top + 100, r.right + 200, r.bottom + 100};
+  const RECT moved = r;
+  ASSERT_TRUE(m_text.SetTextFontSize(20));
+  ASSERT_TRUE(LastAction().pSaved);
+  EXPECT_EQ(LastAction().pSaved->m_rtText, moved) << "undo brings back the box it had before the drag";
+  // the same size told again (as the size box does when it loses the focus): no step
+  const std::size_t steps = RecordedCount();
+  const QString rtf = t->m_strRTF;
+  const RECT box = t->m_rtText;
+  ASSERT_TRUE(m_text.SetTextFontSize(20));
+  EXPECT_EQ(RecordedCount(), steps) << "a change of nothing was recorded";
+  EXPECT_EQ(t->m_strRTF, rtf);
+  EXPECT_EQ(t->m_rtText, box);
+}
+
+// The spine title, whose size the panel changes, keeps the spine's box, the
+// one its length is checked against.
+TEST_F(TextObjects, TheSpineTitleResizedInThePanelKeepsTheSpinesBox) {
+  auto page = m_editor.NewPage();
+  page->m_PageType = PAGETYPE_FRONT_COVER;
+  page->m_nSpineWidthOrg = page->m_nSpineWidthEdit = 120;
+  CCartItem* cover = m_editor.AppendPage(std::move(page));
+  m_editor.SetEditCartItem(cover);
+  m_editor.SetFrame(RECT{100, 50, 100 + 3600 + 120, 50 + 1200});
+  cover->m_Title.m_strRTF = QStringLiteral("{\\rtf1\\ansi Our wedding\\par}");
+  cover->m_Title.m_fAngle = 90.0f;
+  cover->m_Title.m_rtText = m_text.SpineTitleBox();
+  m_text.SelectText(&cover->m_Title);
+  ASSERT_TRUE(m_text.SetTextFontSize(36));
+  EXPECT_EQ(cover->m_Title.m_rtText, m_text.SpineTitleBox());
 }
 
 // The spine title's editor stands on the spine; a spine thinner than a

@@ -7,9 +7,12 @@
 // as a keyboard sends it is the selected text's face. A text grown in the
 // in-place editor stands, once the editor ends, where the editor showed it,
 // also in the work saved and opened again; a turned text grown there keeps
-// its words where they stood. The in-place editor's undo and redo, and the
+// its words where they stood, as does one whose size or face the panel
+// changes; one grown past the safe area there moves back into it, whole.
+// The in-place editor's undo and redo, and the
 // tool bar's while it is open, leave the text as it is.
 #include "editor/FontCatalogue.h"
+#include "editor/TextObjects.h"
 #include "keepsake/InPlaceTextEditor.h"
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/MainFrame.h"
@@ -35,6 +38,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTransform>
 #include <QWindow>
 
 namespace {
@@ -289,6 +293,98 @@ protected:
     return {(page.right() + m_view->width()) / 2, page.center().y()};
   }
 
+  // A box's span along a text's reading direction (start, end) and across it.
+  struct Spans {
+    int start, end, acrossLow, acrossHigh;
+  };
+  static Spans ReadingSpans(const QRect& r, int angle) {
+    switch (angle) {
+      case 90: return {r.top(), r.bottom(), r.left(), r.right()};     // reads down
+      case 180: return {-r.right(), -r.left(), r.top(), r.bottom()};  // reads to the left
+      case 270: return {-r.bottom(), -r.top(), r.left(), r.right()};  // reads up
+      default: return {r.left(), r.right(), r.top(), r.bottom()};
+    }
+  }
+  // The start, centre or end (by the alignment) of a text's ink along its
+  // reading direction stayed within the screen pixels.
+  static void ExpectStayedAlong(const Spans& was, const Spans& now, int alignButton, int pixels, const std::string& seen) {
+    switch (alignButton) {
+      case ac::kTextAlignLeft: EXPECT_LE(std::abs(now.start - was.start), pixels) << "its start moved: " << seen; break;
+      case ac::kTextAlignCentre:
+        EXPECT_LE(std::abs((now.start + now.end) - (was.start + was.end)), 2 * pixels - 1)
+            << "its centre moved: " << seen;
+        break;
+      default: EXPECT_LE(std::abs(now.end - was.end), pixels) << "its end moved: " << seen; break;
+    }
+  }
+  // A point of a text's box (page pixels) where the page draws it: turned by
+  // the text's angle about the box's centre.
+  static QPointF Drawn(const CTextObj& t, QPointF p) {
+    const RECT& r = t.m_rtText;
+    const QPointF c((r.left + r.right) / 2.0, (r.top + r.bottom) / 2.0);
+    QTransform turn;
+    turn.translate(c.x(), c.y());
+    turn.rotate(double(t.m_fAngle));
+    turn.translate(-c.x(), -c.y());
+    return turn.map(p);
+  }
+  // Where the page draws the start, centre or end (by the alignment) of the
+  // top of a one-line text's words.
+  static QPointF WordsPoint(const CTextObj& t, int alignButton) {
+    const RECT& r = t.m_rtText;
+    const double x = alignButton == ac::kTextAlignLeft    ? r.left
+                     : alignButton == ac::kTextAlignRight ? r.right
+                                                          : (r.left + r.right) / 2.0;
+    return Drawn(t, QPointF(x, r.top));
+  }
+  // The page's box of a text as the page draws it, turned.
+  static QRectF DrawnBox(const CTextObj& t) {
+    const RECT& r = t.m_rtText;
+    QPolygonF corners;
+    for (const QPointF p : {QPointF(r.left, r.top), QPointF(r.right, r.top), QPointF(r.right, r.bottom),
+                            QPointF(r.left, r.bottom)})
+      corners << Drawn(t, p);
+    return corners.boundingRect();
+  }
+  RECT SafeArea() {
+    return ac::TextSafeArea(Editor().BookType(), Editor().CoverType(), Page()->m_PageType, Editor().Frame().Width(),
+                            Editor().Frame().Height());
+  }
+  // A size typed into the panel's size box and Return, as the customer does.
+  void TypeSize(CSubViewTextEdit* panel, int points) {
+    CxComboBox* box = panel->SizeCombo();
+    ASSERT_TRUE(box->isEnabled());
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, QString::number(points));
+    QTest::keyClick(box, Qt::Key_Return);
+    QApplication::processEvents();
+  }
+  // 「Tate 2026」 added from the panel in blue at the size and alignment,
+  // turned by the angle with the panel's button; its turned box (as the page
+  // draws it) then moved so that its centre is at the page point, and the
+  // text selected again with a click as it stands there.
+  CTextObj* AddTurnedText(CSubViewTextEdit* panel, int points, int alignButton, int angle, QPointF centre) {
+    CTextObj* text = AddFromPanel(panel, QStringLiteral("Tate 2026"));
+    if (!text) return nullptr;
+    FormatSelected(panel, Format{QStringLiteral("DejaVu Sans"), points, QStringLiteral("#0000FF"), false, false, false,
+                                 false, alignButton});
+    for (int turned = 0; turned < angle; turned += 90) ClickButton(panel, ac::kTextRotate);
+    if (HasFatalFailure() || int(text->m_fAngle) != angle) return nullptr;
+    return MoveTurnedText(text, centre);
+  }
+  // The text's box moved (its centre to the page point), and the text
+  // selected again with a click as it stands there.
+  CTextObj* MoveTurnedText(CTextObj* text, QPointF centre) {
+    RECT& r = text->m_rtText;
+    const int dx = int(std::lround(centre.x() - (r.left + r.right) / 2.0));
+    const int dy = int(std::lround(centre.y() - (r.top + r.bottom) / 2.0));
+    r = RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+    Editor().ReleaseSelect();
+    ClickText(text);
+    return Editor().EditText() == text ? text : nullptr;
+  }
+
   const Format kFirst{QStringLiteral("DejaVu Serif"), 36, QStringLiteral("#008000"), true, false, true, true,
                       ac::kTextAlignCentre};
   const Format kSecond{QStringLiteral("DejaVu Sans"), 20, QStringLiteral("#800080"), false, true, false, false,
@@ -517,18 +613,6 @@ TEST_F(TextFormatShown, ATurnedTextGrownInPlaceKeepsItsPlace) {
   };
   CSubViewTextEdit* panel = Panel();
   ASSERT_TRUE(panel);
-  // A box's span along the text's reading direction (start, end) and across it.
-  struct Spans {
-    int start, end, acrossLow, acrossHigh;
-  };
-  const auto spans = [](const QRect& r, int angle) -> Spans {
-    switch (angle) {
-      case 90: return {r.top(), r.bottom(), r.left(), r.right()};       // reads down
-      case 180: return {-r.right(), -r.left(), r.top(), r.bottom()};   // reads to the left
-      case 270: return {-r.bottom(), -r.top(), r.left(), r.right()};   // reads up
-      default: return {r.left(), r.right(), r.top(), r.bottom()};
-    }
-  };
   std::vector<ac::test::Ink> grown;
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
@@ -564,18 +648,12 @@ TEST_F(TextFormatShown, ATurnedTextGrownInPlaceKeepsItsPlace) {
     ASSERT_FALSE(after.box.isNull()) << "the text is gone or faded";
     grown.push_back(after);
 
-    const Spans was = spans(before.box, c.angle), now = spans(after.box, c.angle);
+    const Spans was = ReadingSpans(before.box, c.angle), now = ReadingSpans(after.box, c.angle);
     const std::string seen = Describe(before.box) + " -> " + Describe(after.box);
     EXPECT_GT(now.end - now.start, was.end - was.start + 30) << "grew along its turned direction: " << seen;
     EXPECT_LE(std::abs(now.acrossLow - was.acrossLow), 2) << "moved across its lines: " << seen;
     EXPECT_LE(std::abs(now.acrossHigh - was.acrossHigh), 2) << "moved across its lines: " << seen;
-    switch (c.alignButton) {
-      case ac::kTextAlignLeft: EXPECT_LE(std::abs(now.start - was.start), 2) << "its start moved: " << seen; break;
-      case ac::kTextAlignCentre:
-        EXPECT_LE(std::abs((now.start + now.end) - (was.start + was.end)), 3) << "its centre moved: " << seen;
-        break;
-      default: EXPECT_LE(std::abs(now.end - was.end), 2) << "its end moved: " << seen; break;
-    }
+    ExpectStayedAlong(was, now, c.alignButton, 2, seen);
     EXPECT_GT(after.total, before.total) << "letters cut or faded";
     ASSERT_NO_FATAL_FAILURE(ExpectOneStep(kept));
   }
@@ -589,6 +667,126 @@ TEST_F(TextFormatShown, ATurnedTextGrownInPlaceKeepsItsPlace) {
         << Describe(opened.box) << " saved as " << Describe(grown[i].box);
     EXPECT_LE((opened.box.bottomRight() - grown[i].box.bottomRight()).manhattanLength(), 1)
         << Describe(opened.box) << " saved as " << Describe(grown[i].box);
+  }
+}
+
+// A turned text (a quarter, half and three quarters of a turn; left, centred
+// and right) whose size is typed into the panel's size box, then whose face
+// is picked in its font box, keeps its words where they stood: the start,
+// centre or end of their top on the page within a page pixel, drawn whole.
+// Each change is one step that undo takes back to the box it had.
+TEST_F(TextFormatShown, ATurnedTextResizedInThePanelKeepsItsPlace) {
+  struct Case {
+    int angle;
+    int alignButton;
+    const char* name;
+  };
+  const Case cases[] = {
+      {90, ac::kTextAlignLeft, "90 left"},     {90, ac::kTextAlignCentre, "90 centred"},
+      {90, ac::kTextAlignRight, "90 right"},   {180, ac::kTextAlignLeft, "180 left"},
+      {180, ac::kTextAlignCentre, "180 centred"}, {180, ac::kTextAlignRight, "180 right"},
+      {270, ac::kTextAlignLeft, "270 left"},   {270, ac::kTextAlignCentre, "270 centred"},
+      {270, ac::kTextAlignRight, "270 right"},
+  };
+  enum Change { kSize, kFace };
+  CSubViewTextEdit* panel = Panel();
+  ASSERT_TRUE(panel);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(ShowSpreadOfItsOwn(i));
+    // In the middle of the spread's left half, with room all round to grow.
+    const QSize frame(Editor().Frame().Width(), Editor().Frame().Height());
+    CTextObj* text = AddTurnedText(panel, 16, c.alignButton, c.angle, QPointF(frame.width() / 4.0, frame.height() / 2.0));
+    ASSERT_TRUE(text);
+    for (const Change change : {kSize, kFace}) {
+      SCOPED_TRACE(change == kSize ? "size 24 typed" : "face DejaVu Serif picked");
+      const QPointF words = WordsPoint(*text, c.alignButton);
+      const ac::test::Ink before = InkOfPageAlone();
+      ASSERT_FALSE(before.box.isNull());
+      ClickText(text);
+      ASSERT_EQ(Editor().EditText(), text);
+      const Before kept = Keep(text);
+      if (change == kSize) ASSERT_NO_FATAL_FAILURE(TypeSize(panel, 24));
+      else ASSERT_NO_FATAL_FAILURE(PickFace(panel, QStringLiteral("DejaVu Serif")));
+      ASSERT_EQ(Editor().UndoLists().UndoActions().size(), kept.steps + 1) << "the change was not made";
+      const QPointF now = WordsPoint(*text, c.alignButton);
+      EXPECT_LE(std::abs(now.x() - words.x()), 1.0) << "the words moved: " << now.x() << "," << now.y() << " from "
+                                                   << words.x() << "," << words.y();
+      EXPECT_LE(std::abs(now.y() - words.y()), 1.0) << "the words moved: " << now.x() << "," << now.y() << " from "
+                                                   << words.x() << "," << words.y();
+      const ac::test::Ink after = InkOfPageAlone();
+      ac::test::GrabToPng(m_view, ac::test::ShotsFolder(),
+                          QStringLiteral("turned_formatted_%1_%2").arg(i).arg(change == kSize ? "size" : "face"));
+      ASSERT_FALSE(after.box.isNull()) << "the text is gone or faded";
+      const Spans was = ReadingSpans(before.box, c.angle), is = ReadingSpans(after.box, c.angle);
+      const std::string seen = Describe(before.box) + " -> " + Describe(after.box);
+      ExpectStayedAlong(was, is, c.alignButton, 3, seen);
+      if (change == kSize) EXPECT_GT(is.end - is.start, was.end - was.start + 20) << "it did not grow: " << seen;
+      EXPECT_GT(double(after.total), 0.9 * double(before.total)) << "letters cut or faded";
+      ASSERT_NO_FATAL_FAILURE(ExpectOneStep(kept));
+    }
+  }
+}
+
+// A turned text near the page's foot (reading down) or its head (reading
+// up), grown from the panel's size box past the safe area's edge, moves back
+// just inside it and is drawn whole, as the same text grown in open space
+// is; undo brings back the box it had.
+TEST_F(TextFormatShown, ATurnedTextGrownInThePanelPastTheSafeAreaMovesBackIntoIt) {
+  struct Case {
+    int angle;
+    const char* name;
+  };
+  const Case cases[] = {{90, "90, at the foot"}, {270, "270, at the head"}};
+  CSubViewTextEdit* panel = Panel();
+  ASSERT_TRUE(panel);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    // The same text grown in open space, on a spread of its own.
+    ASSERT_NO_FATAL_FAILURE(ShowSpreadOfItsOwn(2 * i));
+    const QSize frame(Editor().Frame().Width(), Editor().Frame().Height());
+    CTextObj* open = AddTurnedText(panel, 16, ac::kTextAlignLeft, c.angle, QPointF(frame.width() / 4.0, frame.height() / 2.0));
+    ASSERT_TRUE(open);
+    ASSERT_NO_FATAL_FAILURE(TypeSize(panel, 28));
+    const RECT area = SafeArea();
+    const QRectF openBox = DrawnBox(*open);
+    ASSERT_TRUE(QRectF(area.left, area.top, area.right - area.left, area.bottom - area.top).contains(openBox))
+        << "the text grown in open space reaches past the safe area";
+    const ac::test::Ink whole = InkOfPageAlone();
+    ASSERT_FALSE(whole.box.isNull());
+
+    // At the edge: its turned box 10 page pixels inside the area's foot or head.
+    ASSERT_NO_FATAL_FAILURE(ShowSpreadOfItsOwn(2 * i + 1));
+    CTextObj* text = AddTurnedText(panel, 16, ac::kTextAlignLeft, c.angle, QPointF(frame.width() / 4.0, frame.height() / 2.0));
+    ASSERT_TRUE(text);
+    const double half = DrawnBox(*text).height() / 2.0;
+    const double y = c.angle == 90 ? area.bottom - 10 - half : area.top + 10 + half;
+    ASSERT_TRUE(MoveTurnedText(text, QPointF(frame.width() / 4.0, y)));
+    const Before kept = Keep(text);
+    ASSERT_NO_FATAL_FAILURE(TypeSize(panel, 28));
+    const QRectF box = DrawnBox(*text);
+    const std::string seen = std::to_string(box.top()) + ".." + std::to_string(box.bottom()) + " in the area's " +
+                             std::to_string(area.top) + ".." + std::to_string(area.bottom);
+    if (c.angle == 90) {
+      EXPECT_LE(box.bottom(), area.bottom + 0.5) << "past the area's foot: " << seen;
+      EXPECT_GE(box.bottom(), area.bottom - 1.5) << "not just inside the area's foot: " << seen;
+    } else {
+      EXPECT_GE(box.top(), area.top - 0.5) << "past the area's head: " << seen;
+      EXPECT_LE(box.top(), area.top + 1.5) << "not just inside the area's head: " << seen;
+    }
+    EXPECT_NEAR(text->m_rtText.right - text->m_rtText.left, open->m_rtText.right - open->m_rtText.left, 1)
+        << "its box does not hold its lines";
+    const ac::test::Ink grown = InkOfPageAlone();
+    ac::test::GrabToPng(m_view, ac::test::ShotsFolder(), QStringLiteral("turned_grown_at_edge_%1").arg(i));
+    ASSERT_FALSE(grown.box.isNull()) << "the text is gone or faded";
+    EXPECT_LE(std::abs(grown.box.width() - whole.box.width()), 2) << Describe(grown.box) << " grown in open space "
+                                                                  << Describe(whole.box);
+    EXPECT_LE(std::abs(grown.box.height() - whole.box.height()), 2) << Describe(grown.box) << " grown in open space "
+                                                                    << Describe(whole.box);
+    EXPECT_GT(double(grown.total), 0.9 * double(whole.total)) << "letters cut or faded";
+    ASSERT_NO_FATAL_FAILURE(ExpectOneStep(kept));
   }
 }
 

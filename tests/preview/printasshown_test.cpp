@@ -6,7 +6,8 @@
 // each kind of mask (the mask pack's pictures, turned and mirrored; a mask type
 // that is not drawn), outlines, a picture panned in its frame or cropped from
 // its file, a turned or mirrored file, a straightened or recoloured photo, and
-// a turned text. A metafile photo is drawn on each of them as a photo file
+// a turned text, also one refitted as the panel changed its size. A
+// metafile photo is drawn on each of them as a photo file
 // of the same picture is.
 #include "editor/PagePainter.h"
 #include "editor/PageSnapshot.h"
@@ -112,6 +113,7 @@ struct Case {
   int straight = 0;      // the photo straightened (twentieths of a degree)
   int effect = 0;        // a colour effect (1: monochrome, 2: sepia)
   float textAngle = 0.0f;
+  int textPoints = 0;    // the text's size changed from the panel once laid (points; 0: none)
 };
 
 class PrintAsShown : public ac::test::PainterBook {
@@ -160,7 +162,13 @@ protected:
     text->m_fAngle = c.textAngle;
     text->m_strRTF =
         QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 MS UI Gothic;}}\\f0\\fs160 \\u12354?\\u12356?Album\\par}");
-    m_spread->AddObject(std::move(text));
+    CTextObj* laid = static_cast<CTextObj*>(m_spread->AddObject(std::move(text)));
+    if (c.textPoints) {
+      // refitted as the panel's size box does, where its words stood
+      m_session.Texts().SelectText(laid);
+      ASSERT_TRUE(m_session.Texts().SetTextFontSize(c.textPoints)) << c.name;
+      Editor().ReleaseSelect();
+    }
   }
 
   // The page as the editor window shows it, cut out of the window.
@@ -240,6 +248,8 @@ TEST_F(PrintAsShown, EveryRoadOffTheScreenDrawsWhatTheEditorShows) {
       {.name = "sepia, heart turned 15, panned", .angle = 15.0f, .mask = 11, .window = square, .pan = 60, .effect = 2},
       {.name = "text turned 15", .angle = 15.0f, .mask = 2, .window = oval, .textAngle = 15.0f},
       {.name = "text turned 90", .textAngle = 90.0f},
+      {.name = "text turned 270, refitted to a size from the panel", .textAngle = 270.0f, .textPoints = 48},
+      {.name = "text turned 90, refitted to a size from the panel", .textAngle = 90.0f, .textPoints = 28},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
