@@ -43,7 +43,8 @@ void MouseEdit::OnHoldTimer() { m_Gesture.EndHold(); }
 
 void MouseEdit::FrameMoved(POINT shift) {
   if (m_bPressing) {
-    // What the press is working out stands on the frame it found: moved when it is done.
+    // The press still works with the frame it started on; its points are
+    // shifted once it has returned.
     m_ptPressShift = POINT{m_ptPressShift.x + shift.x, m_ptPressShift.y + shift.y};
     return;
   }
@@ -60,7 +61,8 @@ void MouseEdit::LButtonDown(POINT client, const MouseEventState& state) {
   m_ptPressShift = POINT{};
   Press(client);
   m_bPressing = false;
-  // The press's points were taken on the frame before what it showed moved it.
+  // A selection made by the press may have moved the frame (the panel row
+  // came back): shift the points the press kept by as much.
   if (!(m_ptPressShift == POINT{})) FrameMoved(m_ptPressShift);
 }
 

@@ -77,11 +77,10 @@ public:
   bool IsCapturing() const { return m_Gesture.Captured(); }
   int DragHandle() const { return m_Gesture.Handle(); }
   bool HoldElapsed() const { return m_Gesture.HoldElapsed(); }
-  // The page's frame was moved by shift (client pixels) under the gesture,
-  // the page kept where it stands on the screen while the window moved the
-  // canvas: the press point (view points follow the frame's corner, client
-  // points the screen) and the points kept since move with it, so that the
-  // gesture goes on over the same place of the page.
+  // Called when the page's frame moved by shift (client pixels) during a
+  // gesture because the canvas moved in the window while the page stayed
+  // on the screen. The press point and the points kept since then move by
+  // the same shift, so the drag goes on over the same place of the page.
   void FrameMoved(POINT shift);
 
 private:
@@ -89,7 +88,8 @@ private:
   IMouseHost& Host() const { return m_Gesture.Host(); }
   CCartItem* Page() const { return m_Gesture.Page(); }
 
-  // The press's work (LButtonDown around it follows a frame it moved).
+  // The work of a left press; LButtonDown wraps it to apply a frame shift
+  // that happened during it.
   void Press(POINT client);
   void SelectionWalk(POINT p, POINT v, POINT client);
   // A press on an object the walk met; false when it lets the press through.
@@ -108,7 +108,7 @@ private:
   ObjectMouse m_Objects{m_Gesture};
   TextMouse m_Texts{m_Gesture};
   ZoomTools m_Zoom{m_Gesture};
-  // A press under way, and how far the frame moved under it.
+  // Set while Press runs, and how far the frame moved meanwhile.
   bool m_bPressing = false;
   POINT m_ptPressShift{};
 };
