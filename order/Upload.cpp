@@ -5,7 +5,6 @@
 #include "platform/Constants.h"
 #include "platform/Format.h"
 #include "platform/Log.h"
-#include "platform/System.h"
 #include "services/net/Connectivity.h"
 #include "services/net/HttpTransfer.h"
 #include "services/net/MultipartPost.h"
@@ -116,9 +115,8 @@ UploadResult UpLoadImage(const UploadTarget& target, const UploadFileInfo& info,
     BoundedReadStatus opened = BoundedReadStatus::kFailed;
     int openError = 0;
     if (!OpenRegularFile(file, info.localPath, &opened, &openError))
-      return fail(kUploadLocalOpen, FormatPrintf(QStringLiteral("%s: %s"), info.localPath,
-                                                 opened == BoundedReadStatus::kNotAFile ? QStringLiteral("not a regular file")
-                                                                                        : ErrorText(openError)));
+      return fail(kUploadLocalOpen,
+                  FormatPrintf(QStringLiteral("%s: %s"), info.localPath, BoundedReadRefusal(opened, openError)));
     const uint64_t size = uint64_t(file.size());
     const QByteArray header = BuildPostHeader(remote, target.uniqueId, target.memberId, target.newSessionId, size, image);
     const QByteArray footer = PostFooter();

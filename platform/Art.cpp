@@ -24,6 +24,15 @@ constexpr qint64 kMaxUserArtBytes = 16LL * 1024 * 1024;
 std::mutex g_folderMutex;
 QString g_userFolder;
 
+// The compiled-in picture of key, or an empty string.
+QString builtInPath(const QString& key) {
+  for (const char* ext : kExtensions) {
+    const QString p = QStringLiteral(":/art/") + key + QLatin1String(ext);
+    if (QFile::exists(p)) return p;
+  }
+  return {};
+}
+
 QString filePath(const QString& key) {
   QString user;
   {
@@ -38,11 +47,7 @@ QString filePath(const QString& key) {
       if (QFileInfo(p).isFile()) return p;
     }
   }
-  for (const char* ext : kExtensions) {
-    const QString p = QStringLiteral(":/art/") + key + QLatin1String(ext);
-    if (QFile::exists(p)) return p;
-  }
-  return {};
+  return builtInPath(key);
 }
 
 std::vector<Entry> loadEntries() {
@@ -86,23 +91,19 @@ const Entry* Find(const QString& key) {
 QString FilePath(const QString& key) { return filePath(key); }
 
 QByteArray FileBytes(const QString& key) {
-  const QString path = filePath(key);
-  if (path.isEmpty()) return {};
-  if (path.startsWith(u':')) {
-    // compiled into the program
+  const auto compiledIn = [](const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-  }
+  };
+  const QString path = filePath(key);
+  if (path.isEmpty()) return {};
+  if (path.startsWith(u':')) return compiledIn(path);
   BoundedRead read = ReadBoundedFile(path, kMaxUserArtBytes);
   if (read.Read()) return std::move(read.bytes);
   // a picture of the user's folder that became a pipe, a device or too large
   // since it was looked up: the compiled-in one stands in
   AC_LOG("picture not read (%d, %d) : %s", int(read.status), read.error, path);
-  for (const char* ext : kExtensions) {
-    QFile file(QStringLiteral(":/art/") + key + QLatin1String(ext));
-    if (file.open(QIODevice::ReadOnly)) return file.readAll();
-  }
-  return {};
+  return compiledIn(builtInPath(key));
 }
 
 bool HasFile(const QString& key) { return !filePath(key).isEmpty(); }

@@ -85,6 +85,14 @@ std::FILE* OpenRegularStream(const QString& path, BoundedReadStatus* status, int
   return stream;
 }
 
+QString BoundedReadRefusal(BoundedReadStatus status, int error) {
+  switch (status) {
+    case BoundedReadStatus::kNotAFile: return QStringLiteral("not a regular file");
+    case BoundedReadStatus::kTooLarge: return QStringLiteral("larger than its bound");
+    default: return qt_error_string(error);
+  }
+}
+
 BoundedRead ReadBoundedFile(const QString& path, qint64 maxBytes) {
   maxBytes = std::max<qint64>(maxBytes, 0);
   BoundedReadStatus status = BoundedReadStatus::kFailed;

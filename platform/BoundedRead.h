@@ -50,4 +50,9 @@ bool OpenRegularFile(QFile& file, const QString& path, BoundedReadStatus* status
 std::FILE* OpenRegularStream(const QString& path, BoundedReadStatus* status = nullptr, int* error = nullptr,
                              qint64* size = nullptr);
 
+// What a refused open or read says in a reader's error text and the log:
+// "not a regular file" for a pipe, a device or a folder, "larger than its
+// bound" for a file past the bound, else the system's text of error.
+QString BoundedReadRefusal(BoundedReadStatus status, int error);
+
 }  // namespace ac

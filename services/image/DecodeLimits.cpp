@@ -37,7 +37,7 @@ int OpenPhotoFile(const QString& path, qint64* size, QString* error) {
   int err = 0;
   const int fd = OpenRegularFile(path, &status, &err, size);
   if (fd >= 0) return fd;
-  if (error) *error = status == BoundedReadStatus::kNotAFile ? QStringLiteral("not a regular file") : ErrorText(err);
+  if (error) *error = BoundedReadRefusal(status, err);
   return -1;
 }
 

@@ -2,7 +2,6 @@
 
 #include "platform/BoundedRead.h"
 #include "platform/Log.h"
-#include "platform/System.h"
 #include "services/image/DecodeLimits.h"
 #include "services/image/FilePieces.h"
 #include "services/image/ImageFormat.h"
@@ -320,8 +319,7 @@ DecodedPicture DecodePictureFile(const QString& path, const std::function<QSize(
   BoundedReadStatus opened = BoundedReadStatus::kFailed;
   int err = 0;
   if (!OpenRegularFile(file, path, &opened, &err))
-    return failed(std::move(out), kStatusGenericError,
-                  opened == BoundedReadStatus::kNotAFile ? QStringLiteral("not a regular file") : ErrorText(err));
+    return failed(std::move(out), kStatusGenericError, BoundedReadRefusal(opened, err));
   return readOther(&file, want, kStatusUnknownImageFormat, needFor);
 }
 
