@@ -455,16 +455,39 @@ QWidget* CMainFrame::ShownTextEditor() const {
   return editor && editor->IsTextEditorVisible() ? editor->TextEditor().Control() : nullptr;
 }
 
+// Which of this window's windows a widget stands in: this one, the list a
+// control of it drops (a box's list, a menu), or a tool window of it (the
+// page, grid and QR-code tools); a window standing for one of these counts
+// as it does. Another window is none of them (a dialog, a box, the picker).
+CMainFrame::KeysWindow CMainFrame::KeysWindowOf(const QWidget* widget) const {
+  KeysWindow kind = KeysWindow::Main;
+  const QWidget* window = widget ? widget->window() : nullptr;
+  while (window && window != this) {
+    const QWidget* owner = window->parentWidget();
+    if (!owner) return KeysWindow::None;
+    if (window->windowType() == Qt::Popup) kind = KeysWindow::List;
+    else if (window->windowType() != Qt::Tool || window->isModal()) return KeysWindow::None;
+    else if (kind != KeysWindow::List) kind = KeysWindow::Tool;
+    window = owner->window();
+  }
+  return window ? kind : KeysWindow::None;
+}
+
 // While the in-place text editor shows, a key typed goes into it. A control
 // of this window that takes no typing (a mode tab, a tool bar or panel
 // button, a list, a slider) may take the focus with a press; it gives it
 // back once its action is done (after the release: the focus leaving a
 // button before would cancel its click), and a window that opened over the
 // editor and closed (help, a message box, a colour dialog) gives it back as
-// this window is active again. A key that reaches such a control meanwhile
-// goes into the editor. A control whose action ended the edit keeps the
-// focus; a field the customer types into (the panel's size, face or
-// colour) keeps its keys.
+// this window is active again. A row chosen with the mouse from a box's
+// list (the text panel's face and size among them) gives it back even from
+// a box one types into, once the list has closed. A click in a
+// tool window of this window (the grid window) gives the keys back too, this
+// window made active again, unless it put the focus into a field of it one
+// types into (the grid's step). A key that reaches such a control or tool
+// window meanwhile goes into the editor. A control whose action ended the
+// edit keeps the focus; a field the customer types into (the panel's size,
+// face or colour, the grid's step) keeps its keys.
 bool CMainFrame::KeepKeysWithTextEditor(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::FocusIn &&
@@ -477,38 +500,64 @@ bool CMainFrame::KeepKeysWithTextEditor(QObject* watched, QEvent* event) {
     // manager to hand the keyboard back, no window of the program would
     // have it.
     if (widget->isWindow() && widget != this && qobject_cast<QDialog*>(widget) && ShownTextEditor())
-      KeysBackToTextEditorLater(true);
+      KeysBackToTextEditorLater(KeysBack::ClosedOver);
     return false;
   }
-  if (widget->window() != this) return false;
+  const KeysWindow where = KeysWindowOf(widget);
+  if (where == KeysWindow::None) return false;
   QWidget* editor = ShownTextEditor();
   if (!editor || widget == editor || editor->isAncestorOf(widget)) return false;
   switch (type) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
-      // The key's first delivery, to the focused control; a key the editor
-      // leaves goes on to its parents as it would anyway.
-      if (widget != QApplication::focusWidget() || takesTyping(widget)) return false;
+      // A list that shows takes its own keys (the arrows, Enter, Escape).
+      if (where == KeysWindow::List) return false;
+      // The key's first delivery, to the focused control (a window without
+      // one takes its keys itself); a key the editor leaves goes on to its
+      // parents as it would anyway.
+      const QWidget* focus = QApplication::focusWidget();
+      if (widget != (focus ? focus : widget->window()) || takesTyping(widget)) return false;
       editor->setFocus(Qt::OtherFocusReason);
       const auto* key = static_cast<const QKeyEvent*>(event);
       QKeyEvent copy(type, key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
                      key->nativeModifiers(), key->text(), key->isAutoRepeat(), ushort(key->count()));
       QApplication::sendEvent(editor, &copy);
+      // A tool window that had the keys leaves them to this window.
+      if (where == KeysWindow::Tool) KeysBackToTextEditorLater();
       return true;
     }
     case QEvent::FocusIn:
-      // A press under way gives the focus back after its release.
-      if (QGuiApplication::mouseButtons() != Qt::NoButton || takesTyping(widget)) return false;
+      // A press under way gives the focus back after its release (a list or
+      // a tool window gives it back at the release alone).
+      if (where != KeysWindow::Main || QGuiApplication::mouseButtons() != Qt::NoButton || takesTyping(widget))
+        return false;
       KeysBackToTextEditorLater();
       return false;
-    default:  // a release, this window active again
-      KeysBackToTextEditorLater();
+    case QEvent::MouseButtonRelease:
+      switch (where) {
+        case KeysWindow::List:
+          // a box's row chosen closes its list (a menu's command leaves a field it was for its keys)
+          KeysBackToTextEditorLater(qobject_cast<const QComboBox*>(widget->window()->parentWidget())
+                                        ? KeysBack::ListChoice
+                                        : KeysBack::Control);
+          break;
+        case KeysWindow::Tool:
+          // a click into a field of it one types into leaves it the keys
+          if (!takesTyping(widget)) KeysBackToTextEditorLater(KeysBack::ToolClick);
+          break;
+        default: KeysBackToTextEditorLater(); break;
+      }
+      return false;
+    default:  // this window active again
+      if (where == KeysWindow::Main) KeysBackToTextEditorLater();
       return false;
   }
 }
 
-void CMainFrame::KeysBackToTextEditorLater(bool closedOver) {
-  m_bWindowClosedOver = m_bWindowClosedOver || closedOver;
+void CMainFrame::KeysBackToTextEditorLater(KeysBack why) {
+  if (why == KeysBack::ClosedOver) m_bWindowClosedOver = true;
+  if (why == KeysBack::ListChoice) m_bListChoice = true;
+  if (why == KeysBack::ToolClick) m_bToolClick = true;
   if (m_bKeysBackPosted) return;
   m_bKeysBackPosted = true;
   // After the event under way: the control's action (a click comes with the release) first.
@@ -517,19 +566,31 @@ void CMainFrame::KeysBackToTextEditorLater(bool closedOver) {
       [this] {
         m_bKeysBackPosted = false;
         const bool closedOver = std::exchange(m_bWindowClosedOver, false);
+        const bool listChoice = std::exchange(m_bListChoice, false);
+        const bool toolClick = std::exchange(m_bToolClick, false);
         QWidget* editor = ShownTextEditor();
         if (!editor || QGuiApplication::mouseButtons() != Qt::NoButton) return;
+        // A list still showing was not chosen from: it keeps the keys.
+        if (QApplication::activePopupWidget()) return;
         // A window standing over this one keeps its keys; this one takes them back when active again.
         const QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal != this) return;
+        if (modal && modal != this) {
+          // (a row chosen from a list opened a box: the keys come back when it closes)
+          m_bListChoice = listChoice;
+          return;
+        }
+        // A tool window of this one keeps them in a field one types into, but
+        // for a click elsewhere in it (its activation may have put the focus there).
         const QWidget* active = QApplication::activeWindow();
-        if (active && active != this) return;
+        const bool fromTool = active && active != this && KeysWindowOf(active) == KeysWindow::Tool &&
+                              (toolClick || !takesTyping(active->focusWidget()));
+        if (active && active != this && !fromTool) return;
         // (this window's focus, also while it is not active: it comes back there)
         QWidget* focus = focusWidget();
-        if (!focus || (focus != editor && !editor->isAncestorOf(focus) && !takesTyping(focus)))
+        if (!focus || (focus != editor && !editor->isAncestorOf(focus) && (listChoice || !takesTyping(focus))))
           editor->setFocus(Qt::OtherFocusReason);
-        // The window closed over this one left none of the program's active.
-        if (!active && closedOver) activateWindow();
+        // The window closed over this one left none of the program's active; a tool window gives it back.
+        if ((!active && closedOver) || fromTool) activateWindow();
       },
       Qt::QueuedConnection);
 }

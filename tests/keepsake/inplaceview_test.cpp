@@ -13,8 +13,9 @@
 // The keys typed in place stay with the editor through every control of the
 // window that leaves it open (each mode tab, the photo picker the photo panel
 // opens, the tool bar's Undo, Redo and help with its window opened and
-// closed, the text panel's formatting): a space and a letter typed after
-// each land in the text.
+// closed, the text panel's formatting, a face and a size chosen from the text
+// panel's lists with the mouse, a click in the grid window): a space and a
+// letter typed after each land in the text.
 #include "editor/EditCommandIds.h"
 #include "editor/FontCatalogue.h"
 #include "keepsake/DockDlg.h"
@@ -26,7 +27,10 @@
 #include "panels/MainControlCore.h"
 #include "panels/MainControlView.h"
 #include "panels/PagePanel.h"
+#include "panels/PhotoSelectPanel.h"
+#include "panels/GroupComboBox.h"
 #include "panels/PageToolDlg.h"
+#include "panels/SnapToolDlg.h"
 #include "panels/TextPanel.h"
 #include "tests/keepsake/SpreadWindow.h"
 #include "tests/keepsake/JourneyDriver.h"
@@ -35,8 +39,10 @@
 #include "ui/skin/SkinButton.h"
 #include "ui/skin/TransparentDlg.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QStyleHints>
 #include <QTest>
 #include <QTimer>
@@ -249,30 +255,73 @@ TEST_F(TypedInPlace, OpenedWithThePanelRowHiddenStandsOverTheText) {
 // A control of the window clicked while the in-place editor is open, and
 // the window it opens over the editor, which the customer closes.
 enum class OpensOver { Nothing, PhotoPicker, HelpWindow };
+// Where the click lands: a button of the tool bar or of the text panel, a
+// row of a box's list (the photo panel's order, the text panel's face and
+// size, boxes one types into), or the grid window the dock's Snap button
+// shows (a switch of it, its body).
+enum class Clicked { ToolBar, TextPanel, PhotoOrderList, FaceList, SizeList, GridSwitch, GridWindow };
 struct OpenEditorClick {
   const char* name;
-  int toolBarId;    // a tool bar button, or 0
-  int textPanelId;  // else a text panel button
+  Clicked where;
+  int id;  // the button, or the row's face size
   OpensOver opens;
 };
 const OpenEditorClick kClicksThatKeepTheEdit[] = {
-    {"Layout", ac::IDC_RADIO_LAYOUT, 0, OpensOver::Nothing},
+    {"Layout", Clicked::ToolBar, ac::IDC_RADIO_LAYOUT, OpensOver::Nothing},
     // the photo panel with no photos opens the photo picker
-    {"PhotoSelect", ac::IDC_RADIO_PHOTOSELECT, 0, OpensOver::PhotoPicker},
-    {"PhotoEdit", ac::IDC_RADIO_PHOTOEDIT, 0, OpensOver::Nothing},
-    {"Frame", ac::IDC_RADIO_FRAME, 0, OpensOver::Nothing},
-    {"Stamp", ac::IDC_RADIO_STAMP, 0, OpensOver::Nothing},
-    {"TextEdit", ac::IDC_RADIO_TEXTEDIT, 0, OpensOver::Nothing},
-    {"Undo", ac::IDC_BUTTON_UNDO, 0, OpensOver::Nothing},
-    {"Redo", ac::IDC_BUTTON_REDO, 0, OpensOver::Nothing},
-    {"Help", ac::IDC_BUTTON_HELP, 0, OpensOver::HelpWindow},
-    {"Bold", 0, ac::kTextBold, OpensOver::Nothing},
-    {"AlignLeft", 0, ac::kTextAlignLeft, OpensOver::Nothing},
+    {"PhotoSelect", Clicked::ToolBar, ac::IDC_RADIO_PHOTOSELECT, OpensOver::PhotoPicker},
+    {"PhotoOrderFromTheList", Clicked::PhotoOrderList, 0, OpensOver::Nothing},
+    {"PhotoEdit", Clicked::ToolBar, ac::IDC_RADIO_PHOTOEDIT, OpensOver::Nothing},
+    {"Frame", Clicked::ToolBar, ac::IDC_RADIO_FRAME, OpensOver::Nothing},
+    {"Stamp", Clicked::ToolBar, ac::IDC_RADIO_STAMP, OpensOver::Nothing},
+    {"TextEdit", Clicked::ToolBar, ac::IDC_RADIO_TEXTEDIT, OpensOver::Nothing},
+    {"Undo", Clicked::ToolBar, ac::IDC_BUTTON_UNDO, OpensOver::Nothing},
+    {"Redo", Clicked::ToolBar, ac::IDC_BUTTON_REDO, OpensOver::Nothing},
+    {"Help", Clicked::ToolBar, ac::IDC_BUTTON_HELP, OpensOver::HelpWindow},
+    {"Bold", Clicked::TextPanel, ac::kTextBold, OpensOver::Nothing},
+    {"AlignLeft", Clicked::TextPanel, ac::kTextAlignLeft, OpensOver::Nothing},
+    {"FaceFromTheList", Clicked::FaceList, 0, OpensOver::Nothing},
+    {"SizeFromTheList", Clicked::SizeList, 36, OpensOver::Nothing},
+    {"GridWindowSwitch", Clicked::GridSwitch, ac::SnapCtlGrid, OpensOver::Nothing},
+    {"GridWindowBody", Clicked::GridWindow, 0, OpensOver::Nothing},
 };
 
+// A row of a box's list chosen with the mouse as a customer chooses it: a
+// press on the box opens its list, the row is clicked a moment later.
+void ChooseFromTheList(QComboBox* box, int row) {
+  ASSERT_TRUE(box && row >= 0 && row < box->count());
+  QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(box->width() - 6, box->height() / 2));
+  QApplication::processEvents();
+  QAbstractItemView* list = box->view();
+  ASSERT_TRUE(ac::test::WaitFor([&] { return list->isVisible(); }, 5000)) << "the list opened";
+  QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100);
+  const QModelIndex index = box->model()->index(row, box->modelColumn());
+  list->scrollTo(index);
+  QApplication::processEvents();
+  const QPoint at = list->visualRect(index).center();
+  QTest::mouseMove(list->viewport(), at);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  QApplication::processEvents();
+  ASSERT_FALSE(list->isVisible()) << "the list closed with the choice";
+  ASSERT_EQ(box->currentIndex(), row);
+}
+
+// A click in a window of its own as the window system gives it: the press
+// makes the window the active one, then goes to the widget under it.
+void ClickInItsWindow(QWidget* widget, QPoint at) {
+  ASSERT_TRUE(widget && widget->isVisible());
+  // (a tool window counts as active with its main window: wait for its own activation)
+  widget->window()->activateWindow();
+  ASSERT_TRUE(ac::test::WaitFor([&] { return QApplication::activeWindow() == widget->window(); }, 5000));
+  QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
+  QApplication::processEvents();
+}
+
 // Typed in place, then each control that leaves the editor open clicked as a
-// customer clicks it (a window it opens closed), a space and a letter typed
-// after each where the keyboard's focus is: every letter is in the text.
+// customer clicks it (a window it opens closed, a row chosen from a list,
+// the grid window's switch and body), a space and a letter typed after each
+// where the keyboard's focus is: every letter is in the text. A field of
+// the grid window the customer clicks into keeps the digits typed there.
 TEST_F(TypedInPlace, KeysAfterAControlThatKeepsTheEditGoIntoTheText) {
   UseFakeWebViews();  // the help page
   m_view->Dialogs().m_onPickerShown = [this](CAddImageDlg& dlg) {
@@ -281,19 +330,67 @@ TEST_F(TypedInPlace, KeysAfterAControlThatKeepsTheEditGoIntoTheText) {
   };
   if (m_frame->CurrentSubView() != CMainFrame::TextEdit)
     ASSERT_NO_FATAL_FAILURE(Click(m_frame->MainControlView()->Button(ac::IDC_RADIO_TEXTEDIT)));
+  m_frame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame.get()));
   ClickTyped();
   ASSERT_NO_FATAL_FAILURE(OpenAndType());
   QString expected = QStringLiteral("Hello World");
   char letter = 'a';
+  const auto textPanel = [this] { return qobject_cast<CSubViewTextEdit*>(m_frame->GetSubView(CMainFrame::TextEdit)); };
   for (const OpenEditorClick& c : kClicksThatKeepTheEdit) {
     SCOPED_TRACE(c.name);
-    QWidget* control = c.toolBarId ? static_cast<QWidget*>(m_frame->MainControlView()->Button(c.toolBarId))
-                                   : qobject_cast<CSubViewTextEdit*>(m_frame->GetSubView(CMainFrame::TextEdit))
-                                         ->Button(c.textPanelId);
-    ASSERT_TRUE(control && control->isVisible());
     const int pickers = m_pickersShown;
-    if (c.opens == OpensOver::HelpWindow) CloseOverlayLater();
-    ASSERT_NO_FATAL_FAILURE(Click(control));
+    switch (c.where) {
+      case Clicked::ToolBar:
+      case Clicked::TextPanel: {
+        QWidget* control = c.where == Clicked::ToolBar
+                               ? static_cast<QWidget*>(m_frame->MainControlView()->Button(c.id))
+                               : textPanel()->Button(c.id);
+        ASSERT_TRUE(control && control->isVisible());
+        if (c.opens == OpensOver::HelpWindow) CloseOverlayLater();
+        ASSERT_NO_FATAL_FAILURE(Click(control));
+        break;
+      }
+      case Clicked::PhotoOrderList: {
+        auto* photos = qobject_cast<CSubViewPhotoSelect*>(m_frame->GetSubView(CMainFrame::PhotoSelect));
+        ASSERT_TRUE(photos && photos->isVisible()) << "the photo panel shows";
+        QComboBox* order = photos->SortBox();
+        ASSERT_NO_FATAL_FAILURE(ChooseFromTheList(order, order->currentIndex() == 1 ? 2 : 1));
+        break;
+      }
+      case Clicked::FaceList: {
+        // a face other than the one shown
+        CGroupComboBox* faces = textPanel()->FontCombo();
+        int row = 0;
+        while (row < faces->count() &&
+               (!faces->GetFontInfoAt(row) || faces->itemText(row) == faces->currentText()))
+          ++row;
+        ASSERT_NO_FATAL_FAILURE(ChooseFromTheList(faces, row));
+        break;
+      }
+      case Clicked::SizeList: {
+        const int row = ac::SizeIndex(c.id);
+        ASSERT_GE(row, 0);
+        ASSERT_NO_FATAL_FAILURE(ChooseFromTheList(textPanel()->SizeCombo(), row));
+        break;
+      }
+      case Clicked::GridSwitch:
+      case Clicked::GridWindow: {
+        CSnapToolDlg* grid = m_frame->SnapToolDlg();
+        if (!grid->isVisible()) ASSERT_NO_FATAL_FAILURE(Click(m_view->Dock()->m_btnSnap));
+        ASSERT_TRUE(grid->isVisible()) << "the grid window shows";
+        if (c.where == Clicked::GridSwitch) {
+          CxSkinButton* box = grid->Check(c.id);
+          const int was = box->GetCheck();
+          ASSERT_NO_FATAL_FAILURE(ClickInItsWindow(box, box->rect().center()));
+          EXPECT_NE(box->GetCheck(), was) << "the switch turned";
+        } else {
+          // below the switches, beside the step: the window's own picture
+          ASSERT_NO_FATAL_FAILURE(ClickInItsWindow(grid, QPoint(grid->width() / 2, grid->height() - 12)));
+        }
+        break;
+      }
+    }
     if (c.opens == OpensOver::HelpWindow) ASSERT_TRUE(m_overlayClosed) << "the help window opened and was closed";
     if (c.opens == OpensOver::PhotoPicker)
       ASSERT_TRUE(ac::test::WaitFor([&] { return m_pickersShown > pickers; }, 10000)) << "the photo picker opened";
@@ -305,6 +402,14 @@ TEST_F(TypedInPlace, KeysAfterAControlThatKeepsTheEditGoIntoTheText) {
     ASSERT_TRUE(m_view->IsTextEditorVisible()) << "the keys keep the edit";
     EXPECT_EQ(m_view->TextEditor().Control()->GetRTF(SF_TEXT), expected);
   }
+  // The grid window's step field, clicked into, keeps what is typed there.
+  QLineEdit* step = m_frame->SnapToolDlg()->StepEdit();
+  ASSERT_NO_FATAL_FAILURE(ClickInItsWindow(step, step->rect().center()));
+  QTest::keyClick(step, Qt::Key_End);
+  const QString stepWas = step->text();
+  Type(QStringLiteral("5"));
+  EXPECT_EQ(step->text(), stepWas + QLatin1Char('5')) << "the step field keeps its digits";
+  EXPECT_EQ(m_view->TextEditor().Control()->GetRTF(SF_TEXT), expected);
   ASSERT_NO_FATAL_FAILURE(EndWithEscape());
   EXPECT_EQ(Words(m_typed), expected);
 }
