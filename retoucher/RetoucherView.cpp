@@ -61,31 +61,39 @@ bool CRetoucherView::LoadPicture(const QString& path, QString* failure) {
   return true;
 }
 
+// The fit is taken over the whole window, as it is without scroll bars: the
+// fitted modes never show them, and the bars of a zoom mode may still be
+// there when the fit is taken on leaving it (they go at the next layout).
 void CRetoucherView::ComputeFit() {
-  m_fit = ac::retouch::ComputeFit(m_photo.Width(), m_photo.Height(), viewport()->width(), viewport()->height());
+  const QSize client = maximumViewportSize();
+  m_fit = ac::retouch::ComputeFit(m_photo.Width(), m_photo.Height(), client.width(), client.height());
   m_fZoom = m_fit.zoom;
   m_nZoomIndex = m_fit.zoomIndex;
   m_ptZoomCentre = QPoint(m_photo.Width() / 2, m_photo.Height() / 2);
 }
 
+// The display is made from the working picture, the one a save writes: it
+// holds a rotation still waiting to be applied (the base does not yet).
 void CRetoucherView::RebuildDisplay() {
   if (!m_photo.IsLoaded() || m_fit.viewWidth <= 0) {
     m_display = QImage();
     return;
   }
-  const QImage& base = m_photo.Base();
-  m_display = base.size() == QSize(m_fit.viewWidth, m_fit.viewHeight)
-                  ? base.copy()
-                  : base.scaled(m_fit.viewWidth, m_fit.viewHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+  const QImage& working = m_photo.Working();
+  m_display = working.size() == QSize(m_fit.viewWidth, m_fit.viewHeight)
+                  ? working.copy()
+                  : working.scaled(m_fit.viewWidth, m_fit.viewHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                         .convertToFormat(QImage::Format_RGB32);
 }
 
 void CRetoucherView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
-  if (m_photo.IsLoaded() && !IsZoomMode()) {
-    ComputeFit();
-    RebuildDisplay();
-  }
+  if (!m_photo.IsLoaded() || IsZoomMode()) return;
+  // Scroll bars coming or going leave the fit as it is, and with it the
+  // display and what the tool made of it (trim frame, colour preview).
+  const Fit before = m_fit;
+  ComputeFit();
+  if (m_fit.viewWidth != before.viewWidth || m_fit.viewHeight != before.viewHeight) RebuildDisplay();
 }
 
 void CRetoucherView::SetPending(bool on) {
@@ -131,6 +139,10 @@ QPoint CRetoucherView::ToClient(QPoint logical) const {
 void CRetoucherView::ResetScroll() {
   horizontalScrollBar()->setRange(0, 0);
   verticalScrollBar()->setRange(0, 0);
+  // The bars go now, not at the next turn of the event loop, so that the
+  // fitted picture is drawn at once in the middle of the whole window.
+  QEvent layout(QEvent::LayoutRequest);
+  QApplication::sendEvent(this, &layout);
 }
 
 void CRetoucherView::scrollContentsBy(int, int) { viewport()->update(); }
