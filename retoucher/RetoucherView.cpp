@@ -88,7 +88,11 @@ void CRetoucherView::RebuildDisplay() {
 
 void CRetoucherView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
-  if (!m_photo.IsLoaded() || IsZoomMode()) return;
+  if (!m_photo.IsLoaded()) return;
+  if (IsZoomMode()) {
+    if (m_nMode != kDrag) UpdateScrollExtents();
+    return;
+  }
   // Scroll bars coming or going leave the fit as it is, and with it the
   // display and what the tool made of it (trim frame, colour preview).
   const Fit before = m_fit;
@@ -145,6 +149,18 @@ void CRetoucherView::ResetScroll() {
   QApplication::sendEvent(this, &layout);
 }
 
+// The magnified photo less the window. Taken again when the scroll bars,
+// shown after it, take their room from the window: the last column and row
+// of the photo stay within reach.
+void CRetoucherView::UpdateScrollExtents() {
+  const int cw = viewport()->width(), ch = viewport()->height();
+  const int w = int(m_photo.Width() * m_fZoom), h = int(m_photo.Height() * m_fZoom);
+  horizontalScrollBar()->setRange(0, std::max(0, w - cw));
+  verticalScrollBar()->setRange(0, std::max(0, h - ch));
+  horizontalScrollBar()->setPageStep(cw);
+  verticalScrollBar()->setPageStep(ch);
+}
+
 void CRetoucherView::scrollContentsBy(int, int) { viewport()->update(); }
 
 // ---- zoom ----------------------------------------------------------------
@@ -154,12 +170,9 @@ void CRetoucherView::ZoomTo(int index, QPoint imagePoint) {
   m_ptZoomCentre = imagePoint;
   m_nZoomIndex = index;
   m_fZoom = ClampZoom(ZoomTable()[size_t(index)]);
+  UpdateScrollExtents();
   const int cw = viewport()->width(), ch = viewport()->height();
   const int w = int(m_photo.Width() * m_fZoom), h = int(m_photo.Height() * m_fZoom);
-  horizontalScrollBar()->setRange(0, std::max(0, w - cw));
-  verticalScrollBar()->setRange(0, std::max(0, h - ch));
-  horizontalScrollBar()->setPageStep(cw);
-  verticalScrollBar()->setPageStep(ch);
   horizontalScrollBar()->setValue(w < cw ? 0 : std::clamp(int(m_fZoom * imagePoint.x()) - cw / 2, 0, w - cw));
   verticalScrollBar()->setValue(h < ch ? 0 : std::clamp(int(m_fZoom * imagePoint.y()) - ch / 2, 0, h - ch));
   viewport()->update();
@@ -239,9 +252,8 @@ void CRetoucherView::EnterTrim() {
 
 void CRetoucherView::EnterRedEye() {
   m_fZoom = 1.0f;
+  UpdateScrollExtents();
   const int cw = viewport()->width(), ch = viewport()->height();
-  horizontalScrollBar()->setRange(0, std::max(0, m_photo.Width() - cw));
-  verticalScrollBar()->setRange(0, std::max(0, m_photo.Height() - ch));
   horizontalScrollBar()->setValue(m_photo.Width() / 2 - cw / 2);
   verticalScrollBar()->setValue(m_photo.Height() / 2 - ch / 2);
   viewport()->repaint();
@@ -271,6 +283,7 @@ bool CRetoucherView::ApplyTool() {
       break;
     case kRedEye:
       m_photo.Commit();
+      m_nMode = kNone;  // (out of the magnified modes before the bars go)
       ResetScroll();
       break;
     case kColour:

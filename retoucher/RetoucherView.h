@@ -133,6 +133,7 @@ private:
   void SetPending(bool on);
   void SetModified(bool on);
   void ResetScroll();
+  void UpdateScrollExtents();
   void ZoomTo(int index, QPoint imagePoint);
   bool IsZoomMode() const;
   QPoint Origin() const;

@@ -583,3 +583,32 @@ TEST_F(PreviewDlgTest, TheCanvasShowsWhatASaveWritesAfterEveryOrderOfTools) {
     }
   }
 }
+
+// Magnified (red eye at 100 %, zoomed in), the scroll bars reach the photo's
+// last column and row: an eye at the edge can be shown and fixed.
+TEST_F(PreviewDlgTest, MagnifiedPhotoScrollsToItsLastPixel) {
+  const QString path = m_dir.filePath(QStringLiteral("IMG_0001.JPG"));
+  ASSERT_TRUE(ac::test::WriteFile(path, EncodeJpegFile(LandscapePicture(), 95)));
+  for (int tool : {CRetouchPreviewDlg::IDC_REDEYE, CRetouchPreviewDlg::IDC_ZOOMIN}) {
+    SCOPED_TRACE(tool);
+    auto dlg = Open(path, 768);
+    CRetoucherView* view = dlg->View();
+    RunEvents();
+    QTest::mouseClick(dlg->Control(tool), Qt::LeftButton);
+    RunEvents();
+    if (tool == CRetouchPreviewDlg::IDC_ZOOMIN) {
+      QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->viewport()->rect().center());  // to 100 %
+      RunEvents();
+    }
+    ASSERT_FLOAT_EQ(view->Zoom(), 1.0f);
+    ASSERT_TRUE(view->horizontalScrollBar()->isVisible());
+    view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum());
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    RunEvents();
+    const QSize shown = view->viewport()->size();
+    const QImage& photo = view->Photo().Working();
+    const QImage corner = photo.copy(QRect(QPoint(photo.width() - shown.width(), photo.height() - shown.height()), shown));
+    EXPECT_LT(ac::test::DiffRatio(ac::test::GrabWidget(view->viewport()).convertToFormat(QImage::Format_RGB32), corner, 40),
+              0.005);
+  }
+}
