@@ -61,31 +61,43 @@ bool CRetoucherView::LoadPicture(const QString& path, QString* failure) {
   return true;
 }
 
+// The fit is taken over the whole window, as it is without scroll bars: the
+// fitted modes never show them, and the bars of a zoom mode may still be
+// there when the fit is taken on leaving it (they go at the next layout).
 void CRetoucherView::ComputeFit() {
-  m_fit = ac::retouch::ComputeFit(m_photo.Width(), m_photo.Height(), viewport()->width(), viewport()->height());
+  const QSize client = maximumViewportSize();
+  m_fit = ac::retouch::ComputeFit(m_photo.Width(), m_photo.Height(), client.width(), client.height());
   m_fZoom = m_fit.zoom;
   m_nZoomIndex = m_fit.zoomIndex;
   m_ptZoomCentre = QPoint(m_photo.Width() / 2, m_photo.Height() / 2);
 }
 
+// The display is made from the working picture, the one a save writes: it
+// holds a rotation still waiting to be applied (the base does not yet).
 void CRetoucherView::RebuildDisplay() {
   if (!m_photo.IsLoaded() || m_fit.viewWidth <= 0) {
     m_display = QImage();
     return;
   }
-  const QImage& base = m_photo.Base();
-  m_display = base.size() == QSize(m_fit.viewWidth, m_fit.viewHeight)
-                  ? base.copy()
-                  : base.scaled(m_fit.viewWidth, m_fit.viewHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+  const QImage& working = m_photo.Working();
+  m_display = working.size() == QSize(m_fit.viewWidth, m_fit.viewHeight)
+                  ? working.copy()
+                  : working.scaled(m_fit.viewWidth, m_fit.viewHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                         .convertToFormat(QImage::Format_RGB32);
 }
 
 void CRetoucherView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
-  if (m_photo.IsLoaded() && !IsZoomMode()) {
-    ComputeFit();
-    RebuildDisplay();
+  if (!m_photo.IsLoaded()) return;
+  if (IsZoomMode()) {
+    if (m_nMode != kDrag) UpdateScrollExtents();
+    return;
   }
+  // Scroll bars coming or going leave the fit as it is, and with it the
+  // display and what the tool made of it (trim frame, colour preview).
+  const Fit before = m_fit;
+  ComputeFit();
+  if (m_fit.viewWidth != before.viewWidth || m_fit.viewHeight != before.viewHeight) RebuildDisplay();
 }
 
 void CRetoucherView::SetPending(bool on) {
@@ -131,6 +143,22 @@ QPoint CRetoucherView::ToClient(QPoint logical) const {
 void CRetoucherView::ResetScroll() {
   horizontalScrollBar()->setRange(0, 0);
   verticalScrollBar()->setRange(0, 0);
+  // The bars go now, not at the next turn of the event loop, so that the
+  // fitted picture is drawn at once in the middle of the whole window.
+  QEvent layout(QEvent::LayoutRequest);
+  QApplication::sendEvent(this, &layout);
+}
+
+// The magnified photo less the window. Taken again when the scroll bars,
+// shown after it, take their room from the window: the last column and row
+// of the photo stay within reach.
+void CRetoucherView::UpdateScrollExtents() {
+  const int cw = viewport()->width(), ch = viewport()->height();
+  const int w = int(m_photo.Width() * m_fZoom), h = int(m_photo.Height() * m_fZoom);
+  horizontalScrollBar()->setRange(0, std::max(0, w - cw));
+  verticalScrollBar()->setRange(0, std::max(0, h - ch));
+  horizontalScrollBar()->setPageStep(cw);
+  verticalScrollBar()->setPageStep(ch);
 }
 
 void CRetoucherView::scrollContentsBy(int, int) { viewport()->update(); }
@@ -142,12 +170,9 @@ void CRetoucherView::ZoomTo(int index, QPoint imagePoint) {
   m_ptZoomCentre = imagePoint;
   m_nZoomIndex = index;
   m_fZoom = ClampZoom(ZoomTable()[size_t(index)]);
+  UpdateScrollExtents();
   const int cw = viewport()->width(), ch = viewport()->height();
   const int w = int(m_photo.Width() * m_fZoom), h = int(m_photo.Height() * m_fZoom);
-  horizontalScrollBar()->setRange(0, std::max(0, w - cw));
-  verticalScrollBar()->setRange(0, std::max(0, h - ch));
-  horizontalScrollBar()->setPageStep(cw);
-  verticalScrollBar()->setPageStep(ch);
   horizontalScrollBar()->setValue(w < cw ? 0 : std::clamp(int(m_fZoom * imagePoint.x()) - cw / 2, 0, w - cw));
   verticalScrollBar()->setValue(h < ch ? 0 : std::clamp(int(m_fZoom * imagePoint.y()) - ch / 2, 0, h - ch));
   viewport()->update();
@@ -227,9 +252,8 @@ void CRetoucherView::EnterTrim() {
 
 void CRetoucherView::EnterRedEye() {
   m_fZoom = 1.0f;
+  UpdateScrollExtents();
   const int cw = viewport()->width(), ch = viewport()->height();
-  horizontalScrollBar()->setRange(0, std::max(0, m_photo.Width() - cw));
-  verticalScrollBar()->setRange(0, std::max(0, m_photo.Height() - ch));
   horizontalScrollBar()->setValue(m_photo.Width() / 2 - cw / 2);
   verticalScrollBar()->setValue(m_photo.Height() / 2 - ch / 2);
   viewport()->repaint();
@@ -259,6 +283,7 @@ bool CRetoucherView::ApplyTool() {
       break;
     case kRedEye:
       m_photo.Commit();
+      m_nMode = kNone;  // (out of the magnified modes before the bars go)
       ResetScroll();
       break;
     case kColour:

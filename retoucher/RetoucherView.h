@@ -2,9 +2,13 @@
 // CRetoucherView: the canvas of the retouching dialog. It shows the photo
 // fitted to its square window or magnified, runs one tool mode at a time,
 // previews a tool's effect on the fitted display picture and folds it into
-// the full-resolution photo on Apply. The pixel rules live in
-// RetouchRules.h and the pictures in CRetouchPhoto; this class is their
-// window.
+// the full-resolution photo on Apply. The fitted picture is always made from
+// the working picture, the one a save writes (a rotation still waiting to be
+// applied included), and fitted to the whole window as it is without scroll
+// bars, so that it never depends on whether a zoom mode's bars have gone
+// yet: it shows what will be saved after any order of the tools. The pixel
+// rules live in RetouchRules.h and the pictures in CRetouchPhoto; this class
+// is their window.
 #include "retoucher/RetouchPhoto.h"
 #include "retoucher/RetouchRules.h"
 
@@ -129,6 +133,7 @@ private:
   void SetPending(bool on);
   void SetModified(bool on);
   void ResetScroll();
+  void UpdateScrollExtents();
   void ZoomTo(int index, QPoint imagePoint);
   bool IsZoomMode() const;
   QPoint Origin() const;

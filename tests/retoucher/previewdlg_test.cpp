@@ -1,6 +1,7 @@
 // The retouching dialog offscreen: its layout by screen height, the option
 // rows of each tool, the keys that never close it, the trim frame that crops
-// only when it was touched, and the saves in place and under a new name.
+// only when it was touched, the saves in place and under a new name, and the
+// canvas showing what a save writes after every order of the tools.
 #include "retoucher/RetouchPreviewDlg.h"
 #include "retoucher/RetouchControls.h"
 #include "retoucher/RetouchPhoto.h"
@@ -23,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QTimer>
 #include <QTest>
 
@@ -430,5 +432,183 @@ TEST_F(PreviewDlgTest, ToolButtonsShowIconsAndSayWhatTheyDo) {
     }
     EXPECT_GT(ac::test::DiffRatio(face, letter, 8), 0.05);
     EXPECT_EQ(button->toolTip(), RetoucherLabel(c.label));
+  }
+}
+
+namespace {
+
+// A landscape photo the eye can read: red, green, blue and dark grey
+// quadrants and a yellow disc in the red one (squeezed, it is an ellipse;
+// turned, it moves to another corner).
+QImage LandscapePicture() {
+  QImage img(800, 600, QImage::Format_RGB32);
+  QPainter p(&img);
+  p.fillRect(0, 0, 400, 300, Qt::red);
+  p.fillRect(400, 0, 400, 300, Qt::green);
+  p.fillRect(0, 300, 400, 300, Qt::blue);
+  p.fillRect(400, 300, 400, 300, QColor(64, 64, 64));
+  p.setPen(Qt::NoPen);
+  p.setBrush(Qt::yellow);
+  p.drawEllipse(QPoint(100, 90), 60, 60);
+  return img;
+}
+
+// The canvas as a fitted mode draws a picture: fitted to the square window,
+// centred on the background.
+QImage FittedOnCanvas(const QImage& picture, int canvas) {
+  const Fit fit = ComputeFit(picture.width(), picture.height(), canvas, canvas);
+  QImage img(canvas, canvas, QImage::Format_RGB32);
+  img.fill(QColor(0xE8, 0xE8, 0xE8));
+  QPainter p(&img);
+  p.drawImage(QPoint((canvas - fit.viewWidth) / 2, (canvas - fit.viewHeight) / 2),
+              picture.scaled(fit.viewWidth, fit.viewHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+  return img;
+}
+
+void RunEvents() {
+  // twice: what the first turn posts (the scroll bars' layout) runs in the second
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+}
+
+}  // namespace
+
+// Whatever order the tools are used in, the canvas shows the picture a save
+// writes: drawn in the window after each step that leaves no tool open, and
+// compared with the file 保存 writes at the end. The photo is landscape, as
+// stored and as turned upright by its EXIF orientation.
+TEST_F(PreviewDlgTest, TheCanvasShowsWhatASaveWritesAfterEveryOrderOfTools) {
+  enum Step { RedEye, Band, ZoomIn, RotRight, RotLeft, Trim, Colour, Straighten, Date, Enter, Esc };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    QSize saved;  // the size of the written photo
+  };
+  const Case cases[] = {
+      {"red eye, rotate", {RedEye, RotRight}, {600, 800}},
+      {"red eye fixed, rotate", {RedEye, Band, RotRight}, {600, 800}},
+      {"red eye, Esc, rotate", {RedEye, Esc, RotRight}, {600, 800}},
+      {"zoomed in, rotate", {ZoomIn, RotLeft}, {600, 800}},
+      {"rotate, red eye fixed, rotate", {RotRight, RedEye, Band, RotRight}, {800, 600}},
+      {"red eye, trim", {RedEye, Trim, Enter}, {600, 600}},
+      {"zoomed in, trim, rotate", {ZoomIn, Trim, RotRight}, {600, 600}},
+      {"rotate, trim", {RotRight, Trim, Enter}, {600, 600}},
+      {"trim, rotate", {Trim, RotLeft}, {600, 600}},
+      {"red eye, colour, rotate", {RedEye, Colour, Enter, RotRight}, {600, 800}},
+      {"rotate, colour", {RotLeft, Colour, Enter}, {600, 800}},
+      {"red eye, straighten, rotate", {RedEye, Straighten, Enter, RotRight}, {}},
+      {"rotate, straighten", {RotRight, Straighten, Enter}, {}},
+      {"red eye, date, rotate", {RedEye, Date, Enter, RotRight}, {600, 800}},
+      {"rotate, zoomed in, rotate", {RotRight, ZoomIn, RotRight}, {800, 600}},
+  };
+  const QImage landscape = LandscapePicture();
+  const char* date = "2012:05:31 10:00:00";
+  const QByteArray upright = ac::test::WithExif(EncodeJpegFile(landscape, 95), {{"Exif.Photo.DateTimeOriginal", date}});
+  // stored turned left, with the orientation that turns it right again
+  const QByteArray turned = ac::test::WithExif(EncodeJpegFile(RotateFlipped(landscape, 3), 95),
+                                               {{"Exif.Photo.DateTimeOriginal", date}, {"Exif.Image.Orientation", "6"}});
+  for (const auto& [kind, jpeg] : {std::pair{"upright", upright}, std::pair{"EXIF orientation 6", turned}}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(kind) + ": " + c.name);
+      const QString path = m_dir.filePath(QStringLiteral("IMG_0001.JPG"));
+      ASSERT_TRUE(ac::test::WriteFile(path, jpeg));
+      QFile::remove(m_dir.filePath(QStringLiteral("out.jpg")));
+      auto dlg = Open(path, 768);  // a screen of 1366 x 768: the canvas is 560 square
+      CRetoucherView* view = dlg->View();
+      const int canvas = dlg->CanvasSize();
+      auto click = [&](int id) { QTest::mouseClick(dlg->Control(id), Qt::LeftButton); };
+      auto drawn = [&] { return ac::test::GrabWidget(view->viewport()).convertToFormat(QImage::Format_RGB32); };
+      RunEvents();
+      for (Step step : c.steps) {
+        switch (step) {
+          case RedEye: click(CRetouchPreviewDlg::IDC_REDEYE); break;  // its hint answered with OK
+          case Band: {
+            // over the red quadrant left of and above the middle shown at 100 %
+            const QPoint from = view->viewport()->rect().center() - QPoint(200, 200);
+            Mouse(view->viewport(), QEvent::MouseButtonPress, from);
+            Mouse(view->viewport(), QEvent::MouseMove, from + QPoint(120, 120));
+            Mouse(view->viewport(), QEvent::MouseButtonRelease, from + QPoint(120, 120));
+            break;
+          }
+          case ZoomIn:
+            click(CRetouchPreviewDlg::IDC_ZOOMIN);
+            RunEvents();
+            for (int i = 0; i < 2; ++i) {
+              QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->viewport()->rect().center());
+              RunEvents();
+            }
+            EXPECT_TRUE(view->horizontalScrollBar()->isVisible());
+            break;
+          case RotRight: click(CRetouchPreviewDlg::IDC_ROTRIGHT); break;
+          case RotLeft: click(CRetouchPreviewDlg::IDC_ROTLEFT); break;
+          case Trim:
+            click(CRetouchPreviewDlg::IDC_TRIM);
+            dlg->OnPrintSize(2);  // SQ15: the largest centred square
+            break;
+          case Colour:
+            click(CRetouchPreviewDlg::IDC_COLOR);
+            static_cast<QSlider*>(dlg->Control(CRetouchPreviewDlg::IDC_SLIDER))->setValue(-60);
+            break;
+          case Straighten:
+            click(CRetouchPreviewDlg::IDC_STRAIGHT);
+            static_cast<QSlider*>(dlg->Control(CRetouchPreviewDlg::IDC_SLIDER))->setValue(40);
+            break;
+          case Date: click(CRetouchPreviewDlg::IDC_DATE); break;
+          case Enter: Key(view, Qt::Key_Return); break;
+          case Esc: Key(view, Qt::Key_Escape); break;
+        }
+        // A tool left: its scroll bars are gone at once.
+        if (view->Mode() == kNone) EXPECT_EQ(view->viewport()->size(), QSize(canvas, canvas)) << step;
+        RunEvents();
+        if (view->Mode() != kNone) continue;
+        // No tool open: the whole window shows the picture a save would write now.
+        SCOPED_TRACE(step);
+        EXPECT_LT(ac::test::DiffRatio(drawn(), FittedOnCanvas(view->Photo().Working(), canvas), 40), 0.02);
+      }
+      ASSERT_EQ(view->Mode(), kNone);
+      const QImage shown = drawn();
+      answer = QStringLiteral("out.jpg");
+      click(CRetouchPreviewDlg::IDC_SAVEAS);  // 保存
+      ASSERT_EQ(dlg->result(), 1);
+      const QImage saved = DecodeJpegFile(ac::test::ReadFile(m_dir.filePath(answer)));
+      if (c.saved.isValid()) EXPECT_EQ(saved.size(), c.saved);
+      const double diff = ac::test::DiffRatio(shown, FittedOnCanvas(saved, canvas), 40);
+      EXPECT_LT(diff, 0.02);
+      if (diff >= 0.02) {
+        QDir().mkpath(ac::test::ShotsFolder());
+        const QString name = QStringLiteral("retoucher_order_%1").arg(QString::fromLatin1(c.name).replace(u' ', u'_'));
+        shown.save(ac::test::ShotsFolder() + QLatin1Char('/') + name + QStringLiteral("_shown.png"));
+        FittedOnCanvas(saved, canvas).save(ac::test::ShotsFolder() + QLatin1Char('/') + name + QStringLiteral("_saved.png"));
+      }
+    }
+  }
+}
+
+// Magnified (red eye at 100 %, zoomed in), the scroll bars reach the photo's
+// last column and row: an eye at the edge can be shown and fixed.
+TEST_F(PreviewDlgTest, MagnifiedPhotoScrollsToItsLastPixel) {
+  const QString path = m_dir.filePath(QStringLiteral("IMG_0001.JPG"));
+  ASSERT_TRUE(ac::test::WriteFile(path, EncodeJpegFile(LandscapePicture(), 95)));
+  for (int tool : {CRetouchPreviewDlg::IDC_REDEYE, CRetouchPreviewDlg::IDC_ZOOMIN}) {
+    SCOPED_TRACE(tool);
+    auto dlg = Open(path, 768);
+    CRetoucherView* view = dlg->View();
+    RunEvents();
+    QTest::mouseClick(dlg->Control(tool), Qt::LeftButton);
+    RunEvents();
+    if (tool == CRetouchPreviewDlg::IDC_ZOOMIN) {
+      QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->viewport()->rect().center());  // to 100 %
+      RunEvents();
+    }
+    ASSERT_FLOAT_EQ(view->Zoom(), 1.0f);
+    ASSERT_TRUE(view->horizontalScrollBar()->isVisible());
+    view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum());
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    RunEvents();
+    const QSize shown = view->viewport()->size();
+    const QImage& photo = view->Photo().Working();
+    const QImage corner = photo.copy(QRect(QPoint(photo.width() - shown.width(), photo.height() - shown.height()), shown));
+    EXPECT_LT(ac::test::DiffRatio(ac::test::GrabWidget(view->viewport()).convertToFormat(QImage::Format_RGB32), corner, 40),
+              0.005);
   }
 }
