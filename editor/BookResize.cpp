@@ -353,6 +353,9 @@ ResizeOutcome LayForOpenBook(EditorState& ed, const BookSize& from, PageUnits& p
   for (std::size_t i = 0; i < count; ++i) {
     std::unique_ptr<CCartItem> page = nb.TakePageAt(0);
     if (page) page->m_pOwner = &ed;
+    // A copy comes with the pictures made for the frames it was copied in
+    // (a mask cut to the old frame's shape): made again for the laid frames.
+    if (page && outcome.ok) FitShownPictures(*page, &ed);
     pages.push_back(std::move(page));
   }
   return outcome;

@@ -102,7 +102,8 @@ void BookScales(const BookSize& from, const BookSize& to, bool hard, ScalePair* 
 // (a page or an object copied before a change of book, or its undo) is
 // pasted laid so. The pages are laid beside the open book (an editor state
 // of its own, BookBeside): the editor's frame, zoom and album are not
-// touched; afterwards they are the caller's again, answering to editor. A
+// touched; afterwards they are the caller's again, answering to editor, the
+// pictures they show made for their laid frames at the editor's zoom. A
 // laying that could not finish leaves them half laid: the caller drops them.
 ResizeOutcome LayForOpenBook(EditorState& editor, const BookSize& from, PageUnits& pages, IResizeHost& host);
 

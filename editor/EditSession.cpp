@@ -168,6 +168,7 @@ void EditSession::ShowTextEditPanel(int show, bool spineTitle) {
 
 void EditSession::OnAlbumReplaced() {
   m_Road.OnAnotherBook();
+  m_Clipboard.OnAlbumReplaced();
   RefillThumbnails();
   m_canvas.Repaint();
 }

@@ -23,25 +23,21 @@ namespace {
 
 constexpr std::size_t kWorkingSetLimit = std::size_t(500) * 1024 * 1024;
 
-// The pictures the edit screen shows of the page's loaded objects, made
-// again from their edit copies at the view's zoom. They are made at the zoom
-// standing as they load: that of the book before (a change of book, an
-// open) or of the window before it was resized. (A page visit loads them at
-// the page's own zoom.)
-void FitShownPictures(CCartItem& page, const IEditorView* view) {
-  const auto fit = [view](CImageObj& obj) {
-    if (obj.m_pbmSrc && obj.m_pbmAdjust)
-      obj.SetAdjustImage(view, obj.m_pbmAdjust, obj.m_pbmSrc, 1, obj.m_rtImage, obj.m_rtLayout, 1);
-  };
-  for (auto& obj : page.m_ImageObjList) fit(*obj);
-  for (auto& obj : page.m_ClipArtList) fit(*obj);
-}
-
 bool IsInsideCover(const CCartItem* page) {
   return page && (page->m_PageType == PAGETYPE_INSIDE_FRONT || page->m_PageType == PAGETYPE_INSIDE_BACK);
 }
 
 }  // namespace
+
+void FitShownPicture(CImageObj& obj, const IEditorView* view) {
+  if (obj.m_pbmSrc && obj.m_pbmAdjust)
+    obj.SetAdjustImage(view, obj.m_pbmAdjust, obj.m_pbmSrc, 1, obj.m_rtImage, obj.m_rtLayout, 1);
+}
+
+void FitShownPictures(CCartItem& page, const IEditorView* view) {
+  for (auto& obj : page.m_ImageObjList) FitShownPicture(*obj, view);
+  for (auto& obj : page.m_ClipArtList) FitShownPicture(*obj, view);
+}
 
 std::size_t IEditorHost::WorkingSetSize() const { return GetWorkingSetSize(); }
 
@@ -93,7 +89,10 @@ void EditorState::StandBook(BookAlbum& next) {
   // an edit still under way is put into the pages that go, before their
   // steps go with them (another album's pages: the steps point into them)
   ReleaseSelect();
-  if (next.wholeAlbum) RemoveAllActions();
+  if (next.wholeAlbum) {
+    RemoveAllActions();
+    ++m_nAlbumSerial;  // told to the listeners with the swap
+  }
   m_pEditCartItem = nullptr;
   std::swap(m_pBook, next.book);
   if (next.wholeAlbum) m_Document.SwapAlbum(next.album);
@@ -275,6 +274,7 @@ void EditorState::DeleteCartItem(const CCartItem* page) {
   ReleaseSelect();
   RemoveAllActions();  // the actions point into the pages
   m_pEditCartItem = nullptr;
+  ++m_nAlbumSerial;
   m_Document.ClearPages();
 }
 

@@ -226,7 +226,8 @@ public:
   // book, a new book, opened work, a change of book and its undo and redo)
   // take their places in one exchange, and next receives the book and album
   // that stood. Another album (next.wholeAlbum) comes with an empty undo
-  // history; the same album's pages in another book keep it. This is the one
+  // history and another AlbumSerial; the same album's pages in another book
+  // keep both. This is the one
   // notice that another book stands (TellBookStands): no road tells it besides.
   void StandBook(BookAlbum& next);
   // The open book's pages laid anew (a model album over a copy of them) take
@@ -305,6 +306,12 @@ public:
   // ---- the album document ----------------------------------------------------------
   AlbumDocument& Document() { return m_Document; }
   const AlbumDocument& Document() const { return m_Document; }
+  // Which album stands: another number each time another album takes the
+  // open one's place whole (StandBook with wholeAlbum) or the album goes
+  // (DeleteCartItem without a page); the same album's pages in another book
+  // or look keep it. What belongs to one album (its undo lists, the
+  // clipboard's copies, whose photos are that work's own copies) goes with it.
+  unsigned AlbumSerial() const { return m_nAlbumSerial; }
   // IUndoContext: the book and pages held (a BookAlbum of the same album)
   // take the places of the open ones through StandBook, and the open ones go
   // into held; the undo lists stay (the change of book is a step of them).
@@ -525,6 +532,7 @@ private:
   // composition workers read it between layers.
   std::atomic<bool> m_bCompositionCancel{false};
   AlbumDocument m_Document;
+  unsigned m_nAlbumSerial = 0;
   NoWindowEditorHost m_NullHost;
   IEditorHost* m_pHost;
   IEditListener* m_pEditListener = nullptr;
@@ -566,6 +574,18 @@ double SpineWidthMm(const CGuideTables& tables, int bookType, int coverType, int
                     std::uint32_t pageMax, bool printed = false);
 // Millimetres to page pixels of the spine (1200 / 102), rounded.
 int SpineMmToPixels(double mm);
+
+// The picture the edit screen shows of a loaded object (the adjusted copy,
+// cut to its mask; its translucent copy and mask overlay made again when
+// drawn), made anew from its edit copy for its frame and picture rectangle
+// as they stand, at the view's zoom: after the zoom changed (a change of
+// book, an open, a resized window: the pictures were made at the zoom
+// standing as they loaded; a page visit loads them at the page's own zoom),
+// and after a copy was laid for another place (a paste: the copy came with
+// the pictures made for the frame and zoom it was copied at). Nothing for an
+// object without those pictures (it is loaded when its page is shown).
+void FitShownPicture(CImageObj& obj, const IEditorView* view);
+void FitShownPictures(CCartItem& page, const IEditorView* view);
 
 // A book of params and size handed to the editor (set-ups of tests,
 // benchmarks and screen shots; the program's books come by the book roads):

@@ -209,6 +209,14 @@ std::unique_ptr<CCartItem> PageClipboard::ClonePage(const CCartItem& page, bool 
   return copy;
 }
 
+bool PageClipboard::HoldsOpenAlbums() const { return m_bCopied && m_copiedAlbum == m_Editor.AlbumSerial(); }
+
+void PageClipboard::OnAlbumReplaced() {
+  if (!m_bCopied || HoldsOpenAlbums()) return;
+  AC_LOG("clipboard emptied: the album it was copied from went");
+  ClearCopyObject();
+}
+
 void PageClipboard::ClearCopyObject() {
   m_pCopyObject.reset();
   m_pCopyCartItem.reset();
@@ -261,6 +269,7 @@ int PageClipboard::CopyObject(bool withSelection) {
   m_pCopyObject = std::move(clone);
   m_bCopied = 1;
   m_copiedIn = OpenBookShape();
+  m_copiedAlbum = e.AlbumSerial();
   if (m_pCopyObject) {
     const POINT corner = CornerOf(*m_pCopyObject);
     for (const auto& page : e.Pages()) {
@@ -339,7 +348,7 @@ std::unique_ptr<CObjControl> PageClipboard::LaidObject(std::unique_ptr<CObjContr
 }
 
 bool PageClipboard::CanPasteObject() const {
-  if (!m_bCopied || !m_pCopyObject) return false;
+  if (!HoldsOpenAlbums() || !m_pCopyObject) return false;
   const CObjControl& obj = *m_pCopyObject;
   if (obj.m_nObjKind == OBJKIND_TEXT || IsQRCode(obj)) return true;
   return m_fileExists ? m_fileExists(obj.m_strPath) : QFileInfo::exists(obj.m_strPath);
@@ -348,6 +357,7 @@ bool PageClipboard::CanPasteObject() const {
 int PageClipboard::OnEditPaste(bool textPanelFocus) {
   EditorState& e = m_Editor;
   CCartItem* page = e.EditCartItem();
+  OnAlbumReplaced();  // a copy of another album is never pasted
   if (!page || !m_pCopyCartItem || !m_pCopyObject || !e.DefaultParam() || !m_bCopied) return 0;
   // Nothing is pasted onto an inside cover or a leather cover, without a word (as nothing is copied there).
   if (IsInsideCover(page) || e.IsLockedCover(page) || textPanelFocus) return 0;
@@ -370,7 +380,8 @@ int PageClipboard::OnEditPaste(bool textPanelFocus) {
   }
   std::unique_ptr<CObjControl> clone = CloneObject(copied, m_Editor.Document(), CloneFor::Paste);
   // copied in another book: laid for this one, as its change lays every page
-  if (clone && !CopiedInOpenBook()) clone = LaidObject(std::move(clone));
+  const bool sameBook = CopiedInOpenBook();
+  if (clone && !sameBook) clone = LaidObject(std::move(clone));
   if (!clone) return 0;
   const POINT corner = CornerOf(*clone);
   CObjControl* obj = page->AddObject(std::move(clone));
@@ -399,7 +410,12 @@ int PageClipboard::OnEditPaste(bool textPanelFocus) {
   at = POINT{at.x + kPasteStep, at.y + kPasteStep};
 
   RecordObjectArrival(e, page, obj, true);
-  if (auto* image = dynamic_cast<CImageObj*>(obj)) page->ReorderImageObj(image, W, H);
+  if (auto* image = dynamic_cast<CImageObj*>(obj)) {
+    // The copy's picture was made at the zoom of the page it was copied on
+    // (one laid for this book was made at this zoom already).
+    if (sameBook) FitShownPicture(*image, &e);
+    page->ReorderImageObj(image, W, H);
+  }
   // What was pasted is the selection: the next cut, copy or key acts on it.
   if (isText)
     e.SetEditText(static_cast<CTextObj*>(obj));
@@ -422,6 +438,7 @@ void PageClipboard::AfterPageCountChange(bool move) {
 
 int PageClipboard::PastePage() {
   EditorState& e = m_Editor;
+  OnAlbumReplaced();  // a copy of another album is never pasted
   if (!m_bCopied || !m_pCopyCartItem || !e.EditCartItem()) return 0;
   if (RefusedAtPageMax(e)) return 0;
   WorkCopyBatch copies(kTextCopyDiskFull);  // the page's photos: a full disk told once, no page added

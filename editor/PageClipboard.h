@@ -9,10 +9,18 @@
 // album, so replacing or clearing the book can never leave it dangling; a
 // page paste copies the page as it was when it was copied.
 //
+// What it holds belongs to the album it was copied from, as that album's
+// undo lists do: its photos are that work's own copies in the work folder,
+// which other work opened takes the place of. So when another album takes
+// the open one's place (another work opened, a new book; EditorState::
+// AlbumSerial), the clipboard is emptied: nothing of the work that went is
+// pasted into another, and the paste commands offer nothing, as before any
+// copy.
+//
 // What is pasted is laid for the book it lands in. The clipboard knows the
 // book it was copied in (its type, cover and size); a paste into another
-// book (after a change of book, its undo, or another work opened) lays the
-// page or object it pastes for the open book as the change of book lays
+// book (after a change of book or its undo) lays the page or object it
+// pastes for the open book as the change of book lays
 // every page (LayForOpenBook, editor/BookResize.h), from what was copied
 // each time, so that nothing lies across the fold or past the page that did
 // not in the book it came from.
@@ -130,12 +138,16 @@ public:
   // or when the copy failed.
   int OnUserCartitemCopy(const PageMoveBlock* block);
 
-  const CObjControl* CopiedObject() const { return m_pCopyObject.get(); }
-  const CCartItem* CopiedPage() const { return m_pCopyCartItem.get(); }
-  bool IsCopied() const { return m_bCopied != 0; }
+  // Another album took the open one's place (or none is open): what was
+  // copied from the album that went is let go.
+  void OnAlbumReplaced();
+
+  const CObjControl* CopiedObject() const { return HoldsOpenAlbums() ? m_pCopyObject.get() : nullptr; }
+  const CCartItem* CopiedPage() const { return HoldsOpenAlbums() ? m_pCopyCartItem.get() : nullptr; }
+  bool IsCopied() const { return HoldsOpenAlbums(); }
   // The menus' paste items.
   bool CanPasteObject() const;
-  bool CanPastePage() const { return m_bCopied && m_pCopyCartItem && !m_pCopyObject; }
+  bool CanPastePage() const { return HoldsOpenAlbums() && m_pCopyCartItem && !m_pCopyObject; }
 
 private:
   // A copy of page, each photo with a work copy of its own; the photos whose
@@ -152,6 +164,8 @@ private:
     bool operator==(const CopiedBook&) const = default;
   };
   CopiedBook OpenBookShape() const;
+  // Whether something is copied, and from the album that stands.
+  bool HoldsOpenAlbums() const;
   // Whether what the clipboard holds was copied in a book of the open one's shape.
   bool CopiedInOpenBook() const { return m_copiedIn == OpenBookShape(); }
   // The page (a copy of the clipboard's, the editor's own) laid for the open
@@ -164,6 +178,7 @@ private:
   EditorState& m_Editor;
   IResizeHost& m_layHost;
   CopiedBook m_copiedIn;
+  unsigned m_copiedAlbum = 0;  // the AlbumSerial of the album copied from
   // The pages whose paste position belongs to the object held: those the
   // copy set and those pasted on since. Another page's position (a page of
   // the book before a change, come back with its undo) is another copy's:

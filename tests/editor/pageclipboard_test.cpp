@@ -89,6 +89,16 @@ protected:
       m_editor.PutPage(m_editor.Pages().size(), std::move(page));
     }
   }
+  // The album's pages made anew as a change of book makes them: the album
+  // stays (what the clipboard copied of it with it); the pages that stood
+  // are freed here.
+  void ReplacePages(const std::vector<int>& kinds) {
+    m_editor.ReleaseSelect();
+    m_editor.RemoveAllActions();
+    m_editor.SetEditCartItem(nullptr);
+    while (!m_editor.Pages().empty()) m_editor.TakePageAt(0);
+    Build(kinds);
+  }
   CCartItem* Page(int i) const { return m_editor.Pages().at(std::size_t(i)).get(); }
   std::vector<const CCartItem*> Order() const {
     std::vector<const CCartItem*> order;
@@ -443,14 +453,16 @@ TEST_F(Clipboard, DuplicateIsCurrentAndUndoable) {
   EXPECT_EQ(m_editor.Pages().size(), 6u);
 }
 
-// The clipboard holds its own copy: clearing the book and loading another
-// leaves it whole, and the paste uses nothing of the old book.
-TEST_F(Clipboard, PasteAfterTheBookWasReplaced) {
+// The clipboard holds its own copy: the album's pages made anew (a change
+// of book) leave it whole, and the paste uses nothing of the pages that
+// went. Another album (other work opened, a new book) takes the clipboard
+// with the album that went: nothing of it is pasted, nothing is said, and
+// no paste is offered.
+TEST_F(Clipboard, PasteAfterThePagesWereReplaced) {
   Add(Page(2), "photo", RECT{10, 20, 110, 120});
   Add(Page(2), "text");
   m_clip.OnEditPageCopy();
-  m_editor.DeleteCartItem();  // the old pages are freed here
-  Build({1, 2, 0, 0, 3});
+  ReplacePages({1, 2, 0, 0, 3});
   m_editor.SetEditCartItem(Page(2));
   ASSERT_EQ(m_clip.PastePage(), 1);
   ASSERT_EQ(m_editor.Pages().size(), 6u);
@@ -462,11 +474,35 @@ TEST_F(Clipboard, PasteAfterTheBookWasReplaced) {
   // An object copy survives a replacement the same way.
   Select(Add(Page(2), "clip"));
   m_clip.OnEditCopy();
-  m_editor.DeleteCartItem();
-  Build({1, 2, 0, 0, 3});
+  ReplacePages({1, 2, 0, 0, 3});
   m_editor.SetEditCartItem(Page(2));
   EXPECT_EQ(m_clip.OnEditPaste(), 1);
   EXPECT_EQ(Page(2)->m_ClipArtList.size(), 1u);
+
+  // Another album: neither the page nor an object copied of the one that went.
+  for (const bool page : {true, false}) {
+    SCOPED_TRACE(page ? "a page" : "an object");
+    if (page) {
+      m_clip.OnEditPageCopy();
+      ASSERT_TRUE(m_clip.CanPastePage());
+    } else {
+      Select(Add(Page(2), "clip"));
+      m_clip.OnEditCopy();
+      ASSERT_TRUE(m_clip.CanPasteObject());
+    }
+    m_editor.DeleteCartItem();  // the album goes
+    Build({1, 2, 0, 0, 3});
+    m_editor.SetEditCartItem(Page(2));
+    m_prompter.Clear();
+    EXPECT_FALSE(m_clip.CanPastePage());
+    EXPECT_FALSE(m_clip.CanPasteObject());
+    EXPECT_FALSE(m_clip.IsCopied());
+    EXPECT_EQ(m_clip.PastePage(), 0);
+    EXPECT_EQ(m_clip.OnEditPaste(), 0);
+    EXPECT_EQ(m_editor.Pages().size(), 5u);
+    EXPECT_TRUE(Page(2)->m_ClipArtList.empty());
+    EXPECT_TRUE(m_prompter.Messages().empty());
+  }
 }
 
 // What was copied in one book is pasted laid for the book it lands in, as a
@@ -490,8 +526,7 @@ TEST_F(Clipboard, APasteInAnotherBookIsLaidForIt) {
   auto standBook = [&](int type, ac::BookSize size) {
     m_param.m_dwBookType = std::uint32_t(type);
     ac::SessionSetUp::BookSizes(m_editor) = size;
-    m_editor.DeleteCartItem();
-    Build({1, 2, 0, 0, 0, 3});
+    ReplacePages({1, 2, 0, 0, 0, 3});
     m_editor.SetEditCartItem(Page(2));
     m_editor.SetFrame(RECT{0, 0, size.nBookWidth, size.nBookHeight});
   };
