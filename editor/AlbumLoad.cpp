@@ -283,19 +283,16 @@ bool OffItsPage(const RECT& r, float angle, int W, int H) {
   return !PageHolds(r, W, H) || !ReachesPage(r, angle, W, H);
 }
 
-// A mask window (in its mask picture's pixels) that drawing the mask can
-// take: inside the mask picture of size natural, and at least half of it
-// each way. The mask picture is drawn at the frame's size times the
-// picture's over the window's: the mask list gives every mask its whole
-// picture, and a window smaller still than half of it draws the mask
-// larger than twice its frame each way (a window of a pixel, a page wide
-// hundreds of times over). A window that is empty (also one written as nan
-// or text), beyond the picture (-2^30 to 2^30) or smaller is damaged.
+// A mask window (in its mask picture's pixels) as the mask list or a theme
+// can give it: any rectangle of at least a pixel inside the mask picture of
+// size natural. One that is empty (also one written as nan or text, which
+// reads as nothing) or reaches beyond the picture (-2^30 to 2^30 among them)
+// is damaged. A small window draws the mask picture many times its frame:
+// the drawing bounds what that costs (CreateMaskImage), the window stays.
 bool SoundMaskWindow(const RECT& window, QSize natural) {
   const std::int64_t w = std::int64_t(window.right) - window.left, h = std::int64_t(window.bottom) - window.top;
   return window.left >= 0 && window.top >= 0 && window.right <= natural.width() &&
-         window.bottom <= natural.height() && 2 * w >= natural.width() && 2 * h >= natural.height() && w >= 1 &&
-         h >= 1;
+         window.bottom <= natural.height() && w >= 1 && h >= 1;
 }
 
 // A masked photo or frame whose saved mask window is damaged gets the window
@@ -353,10 +350,14 @@ void KeepInProportion(CImageObj& photo, int W, int H) {
   photo.m_rtImage = fitted;
 }
 
-// Every object of a page just built whose saved frame is damaged (a work
-// changed on the disk: empty, also nan or text, which read as nothing; a
-// side beyond an int; far off the page; or wholly outside its page and its
-// bleed, turned as it is drawn: OffItsPage) is laid again on its page as a
+}  // namespace
+
+// The one check of a page built from records that come from outside, a
+// saved work's or a model album's (the open, LoadTheme): every object whose
+// frame is damaged (a work changed on the disk, a theme served so: empty,
+// also nan or text, which read as nothing; a side beyond an int; far off
+// the page; or wholly outside its page and its bleed, turned as it is
+// drawn: OffItsPage) is laid again on its page as a
 // fresh placement of its kind lays it, after the page's sound objects are
 // there: a picture (a photo, a metafile photo, a clip art, a stamp, an
 // empty frame) where the picker puts a new free picture, cascading from the
@@ -369,9 +370,8 @@ void KeepInProportion(CImageObj& photo, int W, int H) {
 // picture is then laid in its frame by KeepInProportion; a clip art's
 // picture that no page holds covers its frame; a damaged mask window
 // becomes its mask's whole (KeepMaskSound). Sound rectangles stay as they
-// were saved. A cover's spine title, of which the file holds no rectangle,
-// takes the box the spine draws it in (SpineTitleBox).
-void LayAgainWhatNoPageHolds(const EditorState& editor, CCartItem& page, CRichEditCtrlEx& engine) {
+// were given.
+void CheckPageObjects(const EditorState& editor, CCartItem& page, CRichEditCtrlEx& engine) {
   const QSize area = editor.PageAreaSize(&page);
   const int W = area.width() + page.m_nSpineWidthEdit, H = area.height();
   const int book = editor.BookType(), cover = editor.CoverType(), kind = page.m_PageType;
@@ -430,11 +430,19 @@ void LayAgainWhatNoPageHolds(const EditorState& editor, CCartItem& page, CRichEd
   for (CQRCodeObj* code : codes)
     code->m_rtLayout = code->m_rtImage = CascadeQrPlace(cascade, page, kind, book, cover, W, H,
                                                         int(code->m_nImageWidth), int(code->m_nImageHeight));
-  // The album file holds no rectangle of the spine title (only its words and
-  // shadow): it takes the box the spine draws it in, as editing it gives it,
-  // which the check of its length measures against.
-  if (kind == PAGETYPE_FRONT_COVER && !page.m_Title.m_strRTF.isEmpty())
-    page.m_Title.m_rtText = SpineTitleBox(book, cover, kind, page.m_nSpineWidthOrg, W, H);
+}
+
+namespace {
+
+// The album file holds no rectangle of the spine title (only its words and
+// shadow): it takes the box the spine draws it in, as editing it gives it,
+// which the check of its length measures against.
+void PlaceSpineTitle(const EditorState& editor, CCartItem& page) {
+  if (page.m_PageType != PAGETYPE_FRONT_COVER || page.m_Title.m_strRTF.isEmpty()) return;
+  const QSize area = editor.PageAreaSize(&page);
+  const int W = area.width() + page.m_nSpineWidthEdit, H = area.height();
+  page.m_Title.m_rtText =
+      SpineTitleBox(editor.BookType(), editor.CoverType(), page.m_PageType, page.m_nSpineWidthOrg, W, H);
 }
 
 // One picture object of a page record, or null when it is left out (a clip
@@ -630,7 +638,8 @@ int BuildPages(EditorState& editor, AlbumDocument& next, int xmlType, const Albu
     }
     AddPictures(*page, record, folders);
     AddTexts(*page, record.TextList, fromService, data.EditZoom, folders, engine, editor.LoadWarned());
-    LayAgainWhatNoPageHolds(editor, *page, engine);
+    CheckPageObjects(editor, *page, engine);
+    PlaceSpineTitle(editor, *page);
     SetBackground(editor, *page, record.LeftBg, true, folders);
     SetBackground(editor, *page, record.RightBg, false, folders);
     // a cover goes to the head of the list, every other page to its end

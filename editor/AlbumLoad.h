@@ -15,6 +15,8 @@
 #include <functional>
 #include <memory>
 
+class CRichEditCtrlEx;
+
 namespace ac {
 
 // The folders an album's names are resolved below.
@@ -66,6 +68,15 @@ struct AlbumWriteHooks {
 std::unique_ptr<BookAlbum> ReadAlbum(EditorState& editor, std::unique_ptr<Book> book, const QString& path,
                                      int xmlType, const AlbumFolders& folders, IAlbumLoadHost& host,
                                      unsigned* failureText);
+// The check every page built from outside records passes, a saved work's
+// at the open and a model album's as it is applied: one rule for objects
+// off their page and for mask windows. An object whose frame is damaged or
+// lies wholly off its page is laid again where a new one of its kind goes,
+// a photo's damaged picture laid in its frame, a mask window that is empty
+// or reaches beyond its mask picture made the picture's whole; anything
+// sound stays as it was given. engine measures texts laid again.
+void CheckPageObjects(const EditorState& editor, CCartItem& page, CRichEditCtrlEx& engine);
+
 // A new album of empty pages for book, from its parameters, beside the
 // editor's: null when the parameters give no page.
 std::unique_ptr<BookAlbum> NewAlbum(EditorState& editor, std::unique_ptr<Book> book, const AlbumFolders& folders);

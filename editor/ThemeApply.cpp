@@ -1,7 +1,9 @@
 #include "editor/ThemeApply.h"
 
+#include "editor/AlbumLoad.h"
 #include "editor/BookBeside.h"
 #include "editor/PageSnapshot.h"
+#include "model/text/RichEditCtrlEx.h"
 #include "services/core/StringTable.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
@@ -127,6 +129,9 @@ ThemeEnd LoadTheme(EditorState& ed, const QString& url, IThemeHost& host, ST_XML
   const std::vector<ThemeStep> steps = PlanThemeSteps(kinds, theme->PageCount(), ed.CoverType(), ed.GetPageCount());
   if (!steps.empty()) ed.Host()->ShowProgress(LoadFormatString(233), LoadFormatString(234), int(steps.size()));
   bool stood = true;
+  // A page laid from the model album passes the check a saved work's page
+  // passes at the open: the theme's records come from outside as well.
+  CRichEditCtrlEx engine;
   for (const ThemeStep& step : steps) {
     std::unique_ptr<CCartItem> fresh;
     CCartItem* page = nullptr;
@@ -143,6 +148,7 @@ ThemeEnd LoadTheme(EditorState& ed, const QString& url, IThemeHost& host, ST_XML
       stood = false;
       break;
     }
+    CheckPageObjects(laid, *page, engine);
     if (fresh) {
       const bool beforeBack = !laid.Pages().empty() && laid.Pages().back()->m_PageType == PAGETYPE_INSIDE_BACK;
       const int at = beforeBack ? int(laid.Pages().size()) - 1 : int(laid.Pages().size());
@@ -160,6 +166,8 @@ ThemeEnd LoadTheme(EditorState& ed, const QString& url, IThemeHost& host, ST_XML
       if (!head->ReplaceTheme(&theme->Pages[0], 0, 0, cw + head->m_nSpineWidthOrg, ch)) {
         AC_LOG("ReplaceTheme failed (cover)");
         stood = false;
+      } else {
+        CheckPageObjects(laid, *head, engine);
       }
     }
   }

@@ -188,6 +188,27 @@ QImage KeepOneColourInsideCut(const QImage& overlay, QRgb colour, const QImage& 
   return out;
 }
 
+// The size the overlay of a mask drawn at drawn (GetMaskDrawRect) is made
+// in: drawn's own, within what the mask is drawn for. The overlay is the
+// whole mask picture laid so that its window covers the frame: a window of
+// half the picture makes it twice the frame each way, a tenth ten times, a
+// pixel hundreds of times. It holds no more pixels than twice its frame each
+// way does (a window of half its picture or more is made as it is drawn),
+// or than the mask picture (turned) has where that is more; larger, the
+// same proportions are made smaller and drawn stretched over drawn. The
+// frame's part of it then still has at least as many pixels as the window
+// has of the picture: the drawing loses nothing the picture holds, and its
+// memory stays that of a half window's whatever the window.
+QSize MaskOverlaySize(QSize drawn, const RECT& frame, QSize turned) {
+  const double area = double(drawn.width()) * double(drawn.height());
+  const double frameArea = std::max(0.0, double(frame.right) - frame.left) *
+                           std::max(0.0, double(frame.bottom) - frame.top);
+  const double limit = std::max(4 * frameArea, double(turned.width()) * double(turned.height()));
+  if (area <= limit) return drawn;
+  const double f = std::sqrt(limit / area);
+  return QSize(std::max(1, int(drawn.width() * f)), std::max(1, int(drawn.height() * f)));
+}
+
 }  // namespace
 
 QImage WrapTile(const QImage& picture, int mode) {
@@ -335,16 +356,18 @@ QImage CreateMaskImage(uint32_t index, const QString& type, int rotateType, cons
   QImage out;
   // Enlarged (the print, the preview): the two pictures scale alike in one.
   // Reduced, as on the edit screen, they are small, and each is scaled with
-  // the precision of its own format.
+  // the precision of its own format. A small window's overlay is made
+  // smaller than it is drawn (MaskOverlaySize): DrawMaskImage stretches it.
   const QSize turnedSize = rotateType % 2 == 1 ? mask.size().transposed() : mask.size();
-  const bool enlarged = r.width() >= turnedSize.width() && r.height() >= turnedSize.height();
+  const QSize made = MaskOverlaySize(r.size(), frame, turnedSize);
+  const bool enlarged = made.width() >= turnedSize.width() && made.height() >= turnedSize.height();
   if (enlarged && !cut.isNull() && cut.size() == mask.size() && OneColour(overlay, &colour))
-    out = KeepOneColourInsideCut(overlay, colour, cut, rotateType, r.size());
+    out = KeepOneColourInsideCut(overlay, colour, cut, rotateType, made);
   if (out.isNull()) {
-    out = RotateFlipImage(overlay, rotateType).scaled(r.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    out = RotateFlipImage(overlay, rotateType).scaled(made, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (!out.isNull() && !cut.isNull()) {
       const QImage cutScaled =
-          RotateFlipImage(cut, rotateType).scaled(r.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+          RotateFlipImage(cut, rotateType).scaled(made, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
       out = out.convertToFormat(QImage::Format_ARGB32_Premultiplied);
       if (cutScaled.size() == out.size()) KeepInsideCut(&out, cutScaled);
       else out = QImage();

@@ -49,13 +49,17 @@ QRect GetMaskDrawRect(const RECT& frame, const RECT& window, int maskWidth, int 
 // pack or picture). A new mask's window is the whole of this picture.
 QSize MaskPictureSize(uint32_t index, const QString& type);
 // The overlay picture of mask `index`, rotate-flipped and scaled to its draw
-// rectangle, kept only where the cut mask (index + 1000) keeps the photo:
+// rectangle -- or, where that holds more pixels than twice the frame each
+// way and than the mask picture (a window under half its picture), to a smaller size of the
+// same proportions, which DrawMaskImage stretches over the draw rectangle --
+// kept only where the cut mask (index + 1000) keeps the photo:
 // outside the mask's shape it is transparent. *maskSize receives the
 // picture's natural size. Null on failure (index 0, a type other than "PNG",
 // a missing pack or picture).
 QImage CreateMaskImage(uint32_t index, const QString& type, int rotateType, const RECT& frame,
                        const RECT& window, QSize* maskSize);
-// Draws an overlay made by CreateMaskImage over the frame, turned by angle
+// Draws an overlay made by CreateMaskImage over the frame (stretched over its
+// draw rectangle where it was made smaller), turned by angle
 // degrees (clockwise) about the frame's centre. 1 on success or when there
 // is nothing to draw (index 0, other types), 0 on failure.
 int DrawMaskImage(QPainter* painter, const QImage* mask, uint32_t index, const QString& type, int rotateType,

@@ -145,6 +145,10 @@ public:
   // *changes (when given) in the order it happened, so that the editor can
   // record it for undo or put it back.
   int ReplaceTemplate(const ST_XML_PAGEDATA* layout, std::vector<PageObjectChange>* changes = nullptr);
+  // Lays the model album's page record over the page, keeping its photos.
+  // The record's rectangles and mask windows are taken as the theme gives
+  // them: the editor checks the page laid as it checks a saved work's
+  // (ac::CheckPageObjects).
   int ReplaceTheme(const ST_XML_PAGEDATA* theme, int left, int top, int right, int bottom);
   int ResetImage(int width, int height);
 

@@ -7,15 +7,20 @@
 #include "editor/AlbumLoad.h"
 #include "editor/BookRoads.h"
 #include "editor/TextObjects.h"
+#include "editor/ThemeApply.h"
 #include "model/graphics/BitmapResource.h"
 #include "model/graphics/ImageHelpers.h"
 #include "model/page/QRCodeObj.h"
+#include "model/render/PageDraw.h"
 #include "platform/Prompter.h"
 #include "services/core/StringTable.h"
 #include "services/net/HttpClient.h"
 #include "services/net/ServiceAddress.h"
+#include "services/xml/AlbumFile.h"
+#include "services/xml/XML.h"
 #include "tests/support/EmfBuilder.h"
 #include "tests/support/PrintRect.h"
+#include "tests/support/ResidentPeak.h"
 #include "tests/support/TestSupport.h"
 #include "tools/standin/StandInService.h"
 #include "tests/support/SessionSetUp.h"
@@ -24,6 +29,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -721,14 +727,75 @@ TEST_F(AlbumLoad, FramesNoPageHoldsAreLaidWhereNewObjectsGo) {
   EXPECT_EQ(page.m_TextObjList[1]->m_rtText.top, area.top);
 }
 
-// A masked photo's mask window damaged on the disk -- empty (also nan),
-// -2^30 to 2^30 (beyond its picture), beyond its picture, a pixel of it or
-// less than half of it across (each would draw the mask hundreds or
-// thousands of times its frame, or not at all) -- becomes its mask picture's
-// whole at the open, as a new mask takes it from the mask list, its turn
-// kept; the mask is then drawn over its frame. A sound window, the whole or
-// a half, stays as saved; so does one of a mask the pack does not hold, and
-// a window without a mask.
+// What drawing one page at twice its size costs, and what it draws: the
+// page's canvas is the budget (what the page's print costs in any case).
+struct PageDrawn {
+  int result = 0;
+  double growthMb = 0, budgetMb = 0;
+  QImage image;
+};
+PageDrawn DrawAtTwice(ac::EditorState& editor, const CCartItem& page) {
+  const QSize area = editor.PageAreaSize(&page);
+  const int W = area.width() + page.m_nSpineWidthEdit, H = area.height();
+  PageDrawn d;
+  d.image = QImage(2 * W, 2 * H, QImage::Format_ARGB32_Premultiplied);
+  d.image.fill(Qt::magenta);
+  d.budgetMb = double(d.image.sizeInBytes()) / (1 << 20);
+  QPainter p(&d.image);
+  p.scale(2, 2);
+  const ac::test::ResidentPeak peak;
+  d.result = DrawFrame(&editor, &page, &p, W, H, 1, DRAW_COMPOSITION, nullptr);
+  d.growthMb = peak.GrowthMb();
+  return d;
+}
+
+// Whether the frame (page units) drawn at twice shows, inside it, the photo
+// (blue) where the cut mask's window keeps it and none of it where the cut
+// takes it away: points on a grid over the frame, those near the shape's
+// edge left out. Mask rotate type 0.
+void ExpectWindowDrawn(const QImage& drawn, const RECT& frame, const RECT& window, int mask) {
+  CGdiPlusBitmapResource cut;
+  ASSERT_TRUE(cut.Load(std::uint32_t(mask + 1000), QStringLiteral("PNG"), ResourceModule::Stencilpack));
+  const QImage grey = cut.Image().convertToFormat(QImage::Format_RGB32);
+  const auto level = [&](int x, int y) {
+    return qRed(grey.pixel(std::clamp(x, 0, grey.width() - 1), std::clamp(y, 0, grey.height() - 1)));
+  };
+  int looked = 0;
+  for (int i = 1; i < 8; ++i)
+    for (int j = 1; j < 8; ++j) {
+      const double fx = i / 8.0, fy = j / 8.0;
+      const int mx = int(window.left + fx * (window.right - window.left));
+      const int my = int(window.top + fy * (window.bottom - window.top));
+      const int here = level(mx, my);
+      bool even = here == 0 || here == 255;
+      for (int d : {-3, 3}) even = even && level(mx + d, my) == here && level(mx, my + d) == here;
+      if (!even) continue;
+      ++looked;
+      const QColor got = drawn.pixelColor(int(2 * (frame.left + fx * (frame.right - frame.left))),
+                                          int(2 * (frame.top + fy * (frame.bottom - frame.top))));
+      SCOPED_TRACE(testing::Message() << "mask point " << mx << "," << my);
+      if (here == 255) {
+        EXPECT_GT(got.blue(), 200) << "the photo";
+        EXPECT_LT(got.red(), 60) << "the photo";
+      } else {
+        EXPECT_FALSE(got.blue() > 200 && got.red() < 60) << "the photo taken away";
+        EXPECT_NE(got, QColor(Qt::magenta)) << "the page drawn";
+      }
+    }
+  EXPECT_GT(looked, 10);
+}
+
+// A masked photo's mask window as the mask list or a theme can give it --
+// any rectangle inside its mask picture: the whole, a half, the mask list's
+// 100,100,250,250 of 400 x 400 (37 %), a theme's tenth off the centre, a
+// pixel -- stays as saved at the open, and the mask is drawn as its window
+// shows it, the drawing's memory within the page's budget whatever the
+// window (the mask picture is drawn many times its frame: its overlay is
+// made no larger than twice the frame each way and stretched). A window
+// damaged on the disk -- empty (also nan), -2^31 to 2^31 or reaching beyond
+// its picture -- becomes its mask picture's whole at the open, as a new mask
+// takes it from the mask list, its turn kept. A window of a mask the pack
+// does not hold stays for when it comes back; so does a window without a mask.
 TEST_F(AlbumLoad, DamagedMaskWindowsBecomeTheirMasksWhole) {
   ac::SetStencilpackPath(QStringLiteral(ALBUMCRAFT_BINARY_DIR "/keepsake/Stencilpack.rcc"));
   QImage picture(1200, 800, QImage::Format_RGB32);
@@ -738,47 +805,148 @@ TEST_F(AlbumLoad, DamagedMaskWindowsBecomeTheirMasksWhole) {
   ASSERT_EQ(MaskPictureSize(2, "PNG"), QSize(400, 300)) << "mask 2 of the pack";
   struct Case {
     const char* name;
-    int mask;
+    int mask, turn;
     const char* written;  // MaskRect
     RECT opened;
   };
   const Case cases[] = {
-      {"-2^31 to 2^31", 1, "-2147483648,-2147483648,2147483647,2147483647", {0, 0, 400, 400}},
-      {"nan", 1, "nan,nan,nan,nan", {0, 0, 400, 400}},
-      {"empty", 2, "0,0,0,0", {0, 0, 400, 300}},
-      {"a pixel", 1, "0,0,1,1", {0, 0, 400, 400}},
-      {"beyond its picture", 2, "0,0,800,600", {0, 0, 400, 300}},
-      {"less than half across", 1, "100,100,299,400", {0, 0, 400, 400}},
-      {"sound, whole", 2, "0,0,400,300", {0, 0, 400, 300}},
-      {"sound, half", 1, "100,100,300,300", {100, 100, 300, 300}},
-      {"no such mask", 999, "0,0,1,1", {0, 0, 1, 1}},
-      {"no mask", 0, "0,0,1,1", {0, 0, 1, 1}},
+      {"-2^31 to 2^31", 1, 1, "-2147483648,-2147483648,2147483647,2147483647", {0, 0, 400, 400}},
+      {"nan", 1, 1, "nan,nan,nan,nan", {0, 0, 400, 400}},
+      {"empty", 2, 1, "0,0,0,0", {0, 0, 400, 300}},
+      {"beyond its picture", 2, 1, "0,0,800,600", {0, 0, 400, 300}},
+      {"reaching left of its picture", 1, 0, "-40,100,260,400", {0, 0, 400, 400}},
+      {"the mask list's, 37 %", 1, 0, "100,100,250,250", {100, 100, 250, 250}},
+      {"a theme's tenth, off the centre", 1, 0, "20,180,60,220", {20, 180, 60, 220}},
+      {"a theme's tenth, at the shape's edge", 1, 0, "180,0,220,40", {180, 0, 220, 40}},
+      {"a pixel", 1, 0, "0,0,1,1", {0, 0, 1, 1}},
+      {"less than half across", 1, 0, "100,100,299,400", {100, 100, 299, 400}},
+      {"sound, whole", 2, 0, "0,0,400,300", {0, 0, 400, 300}},
+      {"sound, half", 1, 0, "100,100,300,300", {100, 100, 300, 300}},
+      {"no such mask", 999, 0, "0,0,1,1", {0, 0, 1, 1}},
+      {"no mask", 0, 0, "0,0,1,1", {0, 0, 1, 1}},
   };
-  QByteArray xml = "<TemplateData><BookType>3</BookType><Page PageType=\"1\"/><Page PageType=\"0\">";
+  // each on a spread of its own, drawn alone
+  QByteArray xml = "<TemplateData><BookType>3</BookType><Page PageType=\"1\"/>";
   for (const Case& c : cases)
-    xml += "<Image ImageType=\"1\" FileName=\"\\a.jpg\" Angle=\"0\" ImageRect=\"350,500,1250,1100\" "
-           "LayoutRect=\"500,500,1100,1100\" MaskIndex=\"" + QByteArray::number(c.mask) +
-           "\" MaskType=\"PNG\" MaskRotateType=\"1\" MaskRect=\"" + c.written + "\"/>";
-  xml += "</Page></TemplateData>";
+    xml += "<Page PageType=\"0\"><Image ImageType=\"1\" FileName=\"\\a.jpg\" Angle=\"0\" "
+           "ImageRect=\"350,500,1250,1100\" LayoutRect=\"500,500,1100,1100\" MaskIndex=\"" +
+           QByteArray::number(c.mask) + "\" MaskType=\"PNG\" MaskRotateType=\"" + QByteArray::number(c.turn) +
+           "\" MaskRect=\"" + c.written + "\"/></Page>";
+  xml += "</TemplateData>";
   ASSERT_TRUE(WriteFile(m_temp.File("masks.xml"), xml));
   ASSERT_EQ(Open(m_temp.File("masks.xml")), 1);
-  ASSERT_EQ(m_editor.Pages().size(), 2u);
-  const auto& photos = m_editor.Pages()[1]->m_ImageObjList;
-  ASSERT_EQ(photos.size(), std::size(cases));
+  ASSERT_EQ(m_editor.Pages().size(), std::size(cases) + 1);
+  DrawAtTwice(m_editor, *m_editor.Pages()[1]);  // what the first drawing loads once
   for (std::size_t i = 0; i < std::size(cases); ++i) {
-    SCOPED_TRACE(cases[i].name);
-    const CImageObj& photo = *photos[i];
-    EXPECT_EQ(photo.m_rtMask, cases[i].opened);
-    EXPECT_EQ(photo.m_nMaskRotateType, 1) << "the turn kept";
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    const CCartItem& page = *m_editor.Pages()[i + 1];
+    ASSERT_EQ(page.m_ImageObjList.size(), 1u);
+    const CImageObj& photo = *page.m_ImageObjList[0];
+    EXPECT_EQ(photo.m_rtMask, c.opened);
+    EXPECT_EQ(photo.m_nMaskRotateType, c.turn) << "the turn kept";
     EXPECT_EQ(photo.m_rtLayout, (RECT{500, 500, 1100, 1100}));
-    if (cases[i].opened.right < 400) continue;
-    // drawn over its frame (a half window: twice its frame each way, about it)
-    const QSize natural = MaskPictureSize(cases[i].mask, "PNG");
-    const QRect drawn = GetMaskDrawRect(photo.m_rtLayout, photo.m_rtMask, natural.width(), natural.height(),
-                                        photo.m_nMaskRotateType);
-    EXPECT_LE(drawn.width(), 2 * 600);
-    EXPECT_LE(drawn.height(), 2 * 600);
-    EXPECT_GE(drawn.width(), 600);
+    const PageDrawn drawn = DrawAtTwice(m_editor, page);
+    // a mask the pack does not hold cannot be printed
+    EXPECT_EQ(drawn.result, c.mask == 999 ? 0 : 1) << "the page and its mask drawn";
+    EXPECT_LT(drawn.growthMb, drawn.budgetMb) << "the page's budget";
+    if (c.mask == 1 && c.turn == 0) ASSERT_NO_FATAL_FAILURE(ExpectWindowDrawn(drawn.image, photo.m_rtLayout, c.opened, 1));
+  }
+}
+
+// The model album's road (テンプレート -> このレイアウトで作る) reading its
+// theme from a file, as the program's host reads the one the service sends.
+class FileThemeHost : public ac::IThemeHost {
+public:
+  bool ReadTheme(const QString& url, ST_XML_TEMPLATEDATA* data) override {
+    CXML xml(url, CXML::kLoadQuiet);
+    return xml.m_bLoadStatus && GetTemplateData(xml, data, 1);
+  }
+  int SaveUserData() override { return 1; }
+};
+
+// A model album's page passes the open's checks: a theme whose spread has a
+// frame wholly off its page, a mask window a tenth of its picture, one of a
+// pixel and an empty one, applied over a spread of photos (each keeps its
+// photo in the theme's frame): the frame off its page laid where the same
+// record of a saved work is laid at the open, the small windows kept and
+// drawn as they show the mask within the page's budget, the empty one its
+// mask picture's whole; a sound frame stays where the theme puts it.
+TEST_F(AlbumLoad, ThemePagesPassTheOpensChecks) {
+  ac::SetStencilpackPath(QStringLiteral(ALBUMCRAFT_BINARY_DIR "/keepsake/Stencilpack.rcc"));
+  QImage picture(1200, 800, QImage::Format_RGB32);
+  picture.fill(Qt::blue);
+  ASSERT_TRUE(picture.save(m_folders.Images() + "/a.jpg"));
+  struct Case {
+    const char* name;
+    const char* layout;  // LayoutRect
+    int mask;
+    const char* window;  // MaskRect
+    RECT applied;        // the window applied
+    bool laidAgain;
+  };
+  const Case cases[] = {
+      {"sound", "500,500,1100,1100", 0, "0,0,0,0", {0, 0, 0, 0}, false},
+      {"9000 below its page", "500,9000,1100,9600", 0, "0,0,0,0", {0, 0, 0, 0}, true},
+      {"a tenth of its mask", "1300,500,1900,1100", 1, "20,180,60,220", {20, 180, 60, 220}, false},
+      {"a pixel of its mask", "2100,500,2700,1100", 1, "0,0,1,1", {0, 0, 1, 1}, false},
+      {"an empty window", "500,1300,1100,1900", 1, "0,0,0,0", {0, 0, 400, 400}, false},
+  };
+  // The theme; the same spread as a saved work's, with its photos.
+  QByteArray theme = "<TemplateData><BookType>3</BookType><Page PageType=\"1\"/><Page PageType=\"0\">";
+  QByteArray saved = theme, photos = theme;
+  for (const Case& c : cases) {
+    const QByteArray mask = "\" MaskIndex=\"" + QByteArray::number(c.mask) + "\" MaskType=\"PNG\" MaskRect=\"" +
+                            c.window + "\" MaskRotateType=\"0\"/>";
+    theme += QByteArray("<Image ImageType=\"0\" Angle=\"0\" LayoutRect=\"") + c.layout + mask;
+    saved += QByteArray("<Image ImageType=\"1\" FileName=\"\\a.jpg\" Angle=\"0\" ImageRect=\"") + c.layout +
+             "\" LayoutRect=\"" + c.layout + mask;
+    photos += "<Image ImageType=\"1\" FileName=\"\\a.jpg\" Angle=\"0\" ImageRect=\"100,100,400,300\" "
+              "LayoutRect=\"100,100,400,300\"/>";
+  }
+  for (QByteArray* xml : {&theme, &saved, &photos}) *xml += "</Page></TemplateData>";
+  ASSERT_TRUE(WriteFile(m_temp.File("theme.xml"), theme));
+  ASSERT_TRUE(WriteFile(m_temp.File("saved.xml"), saved));
+  ASSERT_TRUE(WriteFile(m_temp.File("photos.xml"), photos));
+  ASSERT_EQ(Open(m_temp.File("saved.xml")), 1);
+  std::vector<RECT> openedFrames, openedPictures;
+  for (const auto& photo : m_editor.Pages()[1]->m_ImageObjList) {
+    openedFrames.push_back(photo->m_rtLayout);
+    openedPictures.push_back(photo->m_rtImage);
+  }
+  ASSERT_EQ(openedFrames.size(), std::size(cases));
+
+  ASSERT_EQ(Open(m_temp.File("photos.xml")), 1);
+  m_editor.ApplyModifyFlag(0);
+  FileThemeHost host;
+  ST_XML_TEMPLATEDATA data;
+  QString url;
+  ASSERT_EQ(ac::LoadTheme(m_editor, m_temp.File("theme.xml"), host, &data, &url), ac::ThemeEnd::kApplied) << Shown().join(u'|').toStdString();
+  ASSERT_EQ(m_editor.Pages().size(), 2u);
+  const CCartItem& spread = *m_editor.Pages()[1];
+  ASSERT_EQ(spread.m_ImageObjList.size(), std::size(cases));
+  const PageDrawn drawn = DrawAtTwice(m_editor, spread);
+  EXPECT_EQ(drawn.result, 1) << "the page and its masks drawn";
+  EXPECT_LT(drawn.growthMb, drawn.budgetMb) << "the page's budget";
+  const QSize area = m_editor.PageAreaSize(&spread);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    const CImageObj& photo = *spread.m_ImageObjList[i];
+    EXPECT_FALSE(photo.m_strPath.isEmpty()) << "the customer's photo kept";
+    EXPECT_EQ(photo.m_rtMask, c.applied);
+    const RECT& frame = photo.m_rtLayout;
+    EXPECT_TRUE(frame.left >= 0 && frame.top >= 0 && frame.right <= area.width() && frame.bottom <= area.height())
+        << ::testing::PrintToString(frame);
+    if (c.laidAgain) {
+      EXPECT_EQ(frame, openedFrames[i]) << "laid as the open lays a saved work's";
+      EXPECT_EQ(photo.m_rtImage, openedPictures[i]) << "laid as the open lays a saved work's";
+    } else {
+      const QStringList edges = QString::fromLatin1(c.layout).split(u',');
+      EXPECT_EQ(frame, (RECT{edges[0].toInt(), edges[1].toInt(), edges[2].toInt(), edges[3].toInt()}))
+          << "where the theme puts it";
+    }
+    if (c.mask == 1) ASSERT_NO_FATAL_FAILURE(ExpectWindowDrawn(drawn.image, frame, c.applied, 1));
   }
 }
 

@@ -2022,8 +2022,8 @@ INSTANTIATE_TEST_SUITE_P(Roads, WordsTypedInPlace, testing::ValuesIn(kPlaceRoadC
 // -- empty, written as nan and as text (read as nothing), -2^30 to 2^30 wide
 // (beyond an int), far off the page, a few page heights below it, wholly
 // beside it -- on a JPEG photo, a metafile photo, a stamp, a QR code and a
-// text, and photos whose mask windows were damaged (-2^31 to 2^31, nan, a
-// pixel). 開く in the program started again, then the order without a
+// text, and photos whose mask windows were damaged (-2^31 to 2^31, nan,
+// beyond their picture). 開く in the program started again, then the order without a
 // change of book: nothing refused and nothing lost, each damaged object on
 // its page as a new one of its kind is placed (a photo in its picture's
 // proportions, a sixth of the page across at most, a stamp the size its
@@ -2047,7 +2047,8 @@ TEST_F(OrderRoads, FramesNoPageHoldsAreLaidAgainAtTheOpenAndOrdered) {
   };
   const std::size_t n = std::size(damages);
   // mask windows damaged: each on a photo of its own, after those above
-  const char* const maskDamages[] = {"-2147483648,-2147483648,2147483647,2147483647", "nan,nan,nan,nan", "0,0,1,1"};
+  const char* const maskDamages[] = {"-2147483648,-2147483648,2147483647,2147483647", "nan,nan,nan,nan",
+                                     "0,0,800,800"};
   const std::size_t masks = std::size(maskDamages);
   ac::SetStencilpackPath(QStringLiteral(ALBUMCRAFT_BINARY_DIR "/keepsake/Stencilpack.rcc"));
   // a JPEG photo and a metafile photo a damage: IMG<2k>.jpg, IMG<2k+1>.emf

@@ -317,6 +317,96 @@ TEST_F(MaskPack, OverlayIsThePictureKeptInsideTheCut) {
   }
 }
 
+// A window small in its mask picture draws the picture many times its
+// frame: the overlay is made no larger than twice the frame each way (or the
+// mask picture, where that is more) and stretched over its draw rectangle,
+// so that a window of a pixel draws as any other; a window of half its
+// picture or more is made as it is drawn. What is drawn is what the
+// overlay made at its full size would draw.
+TEST_F(MaskPack, SmallWindowsDrawTheirOverlayStretched) {
+  struct Case {
+    const char* name;
+    int mask;
+    RECT frame, window;
+    bool full;  // made as large as it is drawn
+  } cases[] = {
+      {"whole", 1, {100, 100, 700, 700}, {0, 0, 400, 400}, true},
+      {"half", 1, {100, 100, 700, 700}, {100, 100, 300, 300}, true},
+      {"the mask list's 37 %", 1, {100, 100, 700, 700}, {100, 100, 250, 250}, false},
+      {"a tenth at the shape's edge", 1, {100, 100, 700, 700}, {180, 0, 220, 40}, false},
+      {"a pixel", 1, {100, 100, 700, 700}, {200, 0, 201, 1}, false},
+      // no larger than the mask picture: made as drawn
+      {"a small frame, a tenth", 2, {10, 10, 40, 40}, {180, 130, 220, 160}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QSize natural;
+    const QImage overlay = CreateMaskImage(std::uint32_t(c.mask), QStringLiteral("PNG"), 0, c.frame, c.window, &natural);
+    ASSERT_FALSE(overlay.isNull());
+    const QRect r = GetMaskDrawRect(c.frame, c.window, natural.width(), natural.height(), 0);
+    const double frameArea = double(c.frame.right - c.frame.left) * (c.frame.bottom - c.frame.top);
+    const double made = double(overlay.width()) * overlay.height();
+    if (c.full) {
+      EXPECT_EQ(overlay.size(), r.size());
+    } else {
+      EXPECT_LT(overlay.width(), r.width());
+      EXPECT_LE(made, std::max(4 * frameArea, double(natural.width()) * natural.height()) * 1.01);
+      // never fewer pixels over the frame than the window has of the picture
+      const int across = c.window.right - c.window.left;
+      EXPECT_GE(overlay.width() * across, (across - 1) * natural.width());
+    }
+    // The frame and a band about it, drawn with this overlay and with one
+    // made at the full size the old way (the picture kept inside its cut).
+    CGdiPlusBitmapResource picture, cut;
+    ASSERT_TRUE(picture.Load(std::uint32_t(c.mask), QStringLiteral("PNG"), ResourceModule::Stencilpack));
+    ASSERT_TRUE(cut.Load(std::uint32_t(c.mask + 1000), QStringLiteral("PNG"), ResourceModule::Stencilpack));
+    const QRect band = QRect(c.frame.left, c.frame.top, c.frame.right - c.frame.left, c.frame.bottom - c.frame.top)
+                           .adjusted(-8, -8, 8, 8);
+    const int W = band.right() + 8, H = band.bottom() + 8;
+    // the full overlay, as far as it covers the page
+    QImage full(W, H, QImage::Format_ARGB32_Premultiplied);
+    full.fill(Qt::transparent);
+    {
+      const QRect part = r.intersected(QRect(0, 0, W, H));
+      const auto piece = [&](const QImage& img) {
+        const double sx = double(img.width()) / r.width(), sy = double(img.height()) / r.height();
+        const QRectF from((part.x() - r.x()) * sx, (part.y() - r.y()) * sy, part.width() * sx, part.height() * sy);
+        return img.copy(from.toAlignedRect()).scaled(part.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+      };
+      const QImage shape = piece(picture.Image()).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+      const QImage grey = piece(cut.Image()).convertToFormat(QImage::Format_RGB32);
+      for (int y = 0; y < part.height(); ++y)
+        for (int x = 0; x < part.width(); ++x) {
+          const QRgb g = grey.pixel(x, y), want = shape.pixel(x, y);
+          const int level = (qRed(g) + qGreen(g) + qBlue(g)) / 3;
+          full.setPixel(part.x() + x, part.y() + y,
+                        qRgba(qRed(want) * level / 255, qGreen(want) * level / 255, qBlue(want) * level / 255,
+                              qAlpha(want) * level / 255));
+        }
+    }
+    QImage page = filled(W, H, Qt::red), expected = filled(W, H, Qt::red);
+    {
+      QPainter p(&page);
+      EXPECT_EQ(DrawMaskImage(&p, &overlay, std::uint32_t(c.mask), QStringLiteral("PNG"), 0, 0.0f, W, H, c.frame,
+                              c.window, natural.width(), natural.height()),
+                1);
+      QPainter e(&expected);
+      e.drawImage(0, 0, full);
+    }
+    int worst = 0, off = 0;
+    for (int y = band.top(); y <= band.bottom(); ++y)
+      for (int x = band.left(); x <= band.right(); ++x) {
+        const QRgb a = page.pixel(x, y), b = expected.pixel(x, y);
+        int d = 0;
+        for (int shift : {0, 8, 16}) d = std::max(d, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+        worst = std::max(worst, d);
+        off += d > 16;
+      }
+    // the soft edge, interpolated from fewer pixels, differs by a little in places
+    EXPECT_LE(off, band.width() * band.height() / 100) << "worst " << worst;
+  }
+}
+
 TEST_F(MaskPack, BlendMaskImage) {
   const QImage photo = filled(200, 200, QColor(10, 200, 30));
   QImage out;
