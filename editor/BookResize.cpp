@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <numbers>
 
 namespace ac {
 namespace {
@@ -154,6 +155,26 @@ RECT FitFrameToPicture(const RECT& frame, unsigned pixelW, unsigned pixelH, bool
   return out;
 }
 
+RECT ScaleTurnedEdges(const RECT& r, float angle, ScalePair s) {
+  // The box's centre goes where the scale takes it; its sides are scaled as
+  // they stand on the page: a side turned across (a quarter turn, or nearer
+  // to one than to none) by the other direction's scale.
+  const double a = double(angle) * std::numbers::pi / 180.0;
+  const bool across = std::fabs(std::sin(a)) > std::fabs(std::cos(a));
+  const double sw = across ? s.y : s.x, sh = across ? s.x : s.y;
+  const double cx = double(s.x) * (r.left + r.right) / 2.0, cy = double(s.y) * (r.top + r.bottom) / 2.0;
+  const int w = RoundHalfUp(sw * r.Width()), h = RoundHalfUp(sh * r.Height());
+  const int left = RoundHalfUp(cx - w / 2.0), top = RoundHalfUp(cy - h / 2.0);
+  return RECT{left, top, left + w, top + h};
+}
+
+void LayTurnedText(CCartItem& page, CTextObj& text, int w, int h, const BookSettings& book, IResizeHost& host) {
+  host.FitText(page, text, w, h, book);
+  if (text.m_strRTF.isEmpty()) return;
+  text.m_rtText = KeepTurnedBoxInArea(text.m_rtText, text.m_fAngle,
+                                      TextSafeArea(book.nBookType, book.nCoverType, page.m_PageType, w, h));
+}
+
 RECT KeepTextInSafeArea(const RECT& text, const RECT& extent, float angle, const RECT& safe) {
   if (IsRectEmpty(extent) || safe.right <= safe.left || safe.bottom <= safe.top) return text;
   const RECT moved = KeepTurnedBoxInArea(extent, angle, safe);
@@ -172,7 +193,7 @@ RECT MeasuredTextExtent(const CTextObj& text, int pageKind) {
 }
 
 ResizeOutcome ResizeAllPages(EditorState& ed, const PageUnits& pages, ScalePair cover, ScalePair spread,
-                             const QString& imageBase, IResizeHost& host) {
+                             const QString& imageBase, IResizeHost& host, int spinePages) {
   ResizeOutcome outcome;
   const int bookType = ed.BookType();
   const int coverType = ed.CoverType();
@@ -211,7 +232,7 @@ ResizeOutcome ResizeAllPages(EditorState& ed, const PageUnits& pages, ScalePair 
     if (page->m_PageType == PAGETYPE_SPREAD) ++spreads;
     const ScalePair s = page->m_PageType == PAGETYPE_FRONT_COVER ? cover : spread;
     if (page->m_PageType == PAGETYPE_FRONT_COVER && coverType != kCoverLeather) {
-      ed.ResetSpineWidth(-1, page, false);
+      ed.ResetSpineWidth(spinePages, page, false);
       ed.SetFrameRect(page);
       if (!page->m_Title.m_strRTF.isEmpty() && ed.Guide()) {
         RECT bleed;
@@ -279,11 +300,18 @@ ResizeOutcome ResizeAllPages(EditorState& ed, const PageUnits& pages, ScalePair 
     }
     for (auto& text : page->m_TextObjList) {
       if (!text) return fail(QStringLiteral("missing text entry"));
+      const int w = ed.Frame().Width(), h = ed.Frame().Height();
+      if (IsTurned(*text)) {
+        // A turned text is scaled as it stands on the page, fitted where its
+        // words stand, and moved back just inside the safe area, whole.
+        text->m_rtText = ScaleTurnedEdges(text->m_rtText, text->m_fAngle, s);
+        LayTurnedText(*page, *text, w, h, ed.GetBookSettings(), host);
+        continue;
+      }
       text->m_rtText = ScaleEdges(text->m_rtText, s);
       // The text keeps its letters' size while the page changes: it is moved
       // whole into the new page's safe area first (a text at a corner would
       // otherwise lie in the cut band), then fitted to its measured extent.
-      const int w = ed.Frame().Width(), h = ed.Frame().Height();
       if (!text->m_strRTF.isEmpty())
         text->m_rtText = KeepTextInSafeArea(text->m_rtText, MeasuredTextExtent(*text, page->m_PageType), text->m_fAngle,
                                             TextSafeArea(bookType, coverType, page->m_PageType, w, h));
@@ -348,8 +376,10 @@ ResizeOutcome LayForOpenBook(EditorState& ed, const BookSize& from, PageUnits& p
   const std::size_t count = pages.size();
   beside.Adopt(std::move(pages));
   pages.clear();
+  // The cover's spine is the open book's, for its page count (the pages
+  // laid are only some of its pages).
   const ResizeOutcome outcome =
-      ResizeAllPages(nb, nb.Pages(), cover, spread, ed.DefaultParam()->m_strURL_Image, host);
+      ResizeAllPages(nb, nb.Pages(), cover, spread, ed.DefaultParam()->m_strURL_Image, host, ed.GetPageCount());
   for (std::size_t i = 0; i < count; ++i) {
     std::unique_ptr<CCartItem> page = nb.TakePageAt(0);
     if (page) page->m_pOwner = &ed;

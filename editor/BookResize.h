@@ -42,6 +42,11 @@ RECT ScaleEdges(const RECT& r, ScalePair s);
 // saved picture rectangle is damaged by it too (AlbumLoad.cpp).
 RECT FitFrameToPicture(const RECT& frame, unsigned pixelW, unsigned pixelH, bool metafile = false);
 
+// A turned text's rectangle scaled as the text stands on the page: its
+// centre by the scale pair, each side by the scale of the direction it runs
+// along on the page (a quarter-turned text's width by s.y, its height by s.x).
+RECT ScaleTurnedEdges(const RECT& r, float angle, ScalePair s);
+
 // A converted text moved, its size kept, as far as its measured extent
 // (turned by angle, as the text is) needs to lie inside the safe area:
 // texts come inside the printed area after a book change, as they do when
@@ -51,6 +56,14 @@ RECT KeepTextInSafeArea(const RECT& text, const RECT& extent, float angle, const
 // The text's measured extent at its place (page pixels): its lines as the
 // engine sets them; its own rectangle when it holds nothing to measure.
 RECT MeasuredTextExtent(const CTextObj& text, int pageKind);
+
+class IResizeHost;
+// A turned text laid on a page (w x h page pixels of book): fitted where its
+// words stand (the host's FitText, TurnedBoxOfLines) and moved back just
+// inside the page's safe area where it reaches past it, whole, never cut.
+// Every road that lays a turned text -- a change of book, a page or an object
+// pasted -- lays it so.
+void LayTurnedText(CCartItem& page, CTextObj& text, int w, int h, const BookSettings& book, IResizeHost& host);
 
 // What the conversion needs from around it.
 class IResizeHost {
@@ -86,10 +99,11 @@ struct ResizeOutcome {
 
 // Converts pages (copies of the album's, in book order) for the editor's
 // (already new) book type and sizes. imageBase is URL_Image (variants come
-// from <imageBase>/bgimage/<name>). A conversion that stops leaves them half
-// converted: the caller drops them.
+// from <imageBase>/bgimage/<name>). The cover's spine is computed for
+// spinePages pages (below 1: the editor's own page count). A conversion that
+// stops leaves them half converted: the caller drops them.
 ResizeOutcome ResizeAllPages(EditorState& editor, const PageUnits& pages, ScalePair cover, ScalePair spread,
-                             const QString& imageBase, IResizeHost& host);
+                             const QString& imageBase, IResizeHost& host, int spinePages = -1);
 
 // The scale pairs of a change from a book of size from to one of size to:
 // the spreads' (new size / old size); the cover's, for a new book with the
@@ -104,6 +118,7 @@ void BookScales(const BookSize& from, const BookSize& to, bool hard, ScalePair* 
 // of its own, BookBeside): the editor's frame, zoom and album are not
 // touched; afterwards they are the caller's again, answering to editor, the
 // pictures they show made for their laid frames at the editor's zoom. A
+// cover among them gets the open book's spine, for its page count. A
 // laying that could not finish leaves them half laid: the caller drops them.
 ResizeOutcome LayForOpenBook(EditorState& editor, const BookSize& from, PageUnits& pages, IResizeHost& host);
 

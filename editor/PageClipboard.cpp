@@ -3,6 +3,7 @@
 
 #include "editor/BookResize.h"
 #include "editor/EditorState.h"
+#include "editor/TextObjects.h"
 #include "editor/commands/PageCommands.h"
 #include "editor/commands/StateCommands.h"
 #include "platform/Log.h"
@@ -202,6 +203,8 @@ std::unique_ptr<CCartItem> PageClipboard::ClonePage(const CCartItem& page, bool 
     m_Editor.Document().TakeUnreadableCopies();
     return nullptr;
   }
+  // Of its kind: an object copied on the cover is laid as on a cover.
+  copy->m_PageType = page.m_PageType;
   if (tell)
     TellPagePhotosLeft(m_Editor.Document(), page);
   else
@@ -221,7 +224,7 @@ void PageClipboard::ClearCopyObject() {
   m_pCopyObject.reset();
   m_pCopyCartItem.reset();
   m_bCopied = 0;
-  m_pastePlaced.clear();
+  m_copyNumber = 0;
 }
 
 int PageClipboard::CopyObject(bool withSelection) {
@@ -271,12 +274,18 @@ int PageClipboard::CopyObject(bool withSelection) {
   m_copiedIn = OpenBookShape();
   m_copiedAlbum = e.AlbumSerial();
   if (m_pCopyObject) {
-    const POINT corner = CornerOf(*m_pCopyObject);
+    // Every page's paste starts at the object's corner, the copied page's
+    // one step on. The positions are steps from the corner, numbered with
+    // this copy: a page converted to another book keeps its step from the
+    // corner the object is laid at there.
+    static unsigned copies = 0;
+    if (++copies == 0) ++copies;  // 0 numbers no copy
+    m_copyNumber = copies;
     for (const auto& page : e.Pages()) {
-      page->m_ptPaste = corner;
-      m_pastePlaced.insert(page.get());
+      page->m_ptPaste = POINT{};
+      page->m_nPasteCopy = m_copyNumber;
     }
-    e.EditCartItem()->m_ptPaste = POINT{corner.x + kPasteStep, corner.y + kPasteStep};
+    e.EditCartItem()->m_ptPaste = POINT{kPasteStep, kPasteStep};
   } else {
     AC_LOG("m_pCopyObject is null");
   }
@@ -387,18 +396,23 @@ int PageClipboard::OnEditPaste(bool textPanelFocus) {
   CObjControl* obj = page->AddObject(std::move(clone));
   if (!obj) return 0;
 
-  // Where the new object goes: the page's paste position, brought back
-  // inside the page where the object would leave it.
-  if (m_pastePlaced.insert(page).second || page->m_ptPaste == POINT{}) page->m_ptPaste = corner;
+  // Where the new object goes: the page's paste position (its step from
+  // the corner the object is laid at; another copy's counts for nothing),
+  // brought back inside the page where the object would leave it.
+  const POINT step = page->m_nPasteCopy == m_copyNumber ? page->m_ptPaste : POINT{};
   const int inset = int(double(e.GetZoom()) * kPasteInset);
   const RECT bleed = PageBleed(e, page);
   const int W = e.Frame().Width(), H = e.Frame().Height();
-  POINT& at = page->m_ptPaste;
+  POINT at{corner.x + step.x, corner.y + step.y};
   if (isText) {
     RECT& rc = obj->m_rtText;
     if (at.x + rc.Width() > W - bleed.left - inset) at.x = bleed.left + inset;
     if (at.y + rc.Height() > H - bleed.top - inset) at.y = bleed.top + inset;
     Offset(&rc, at.x - rc.left, at.y - rc.top);
+    // A turned text (the spine title among them) stands where its words are
+    // and inside the page, as every road that lays one keeps it.
+    if (auto* text = static_cast<CTextObj*>(obj); IsTurned(*text))
+      LayTurnedText(*page, *text, W, H, e.GetBookSettings(), m_layHost);
   } else {
     RECT& rc = obj->m_rtLayout;
     if (at.x > W - rc.Width() / 2) at.x = bleed.left + inset;
@@ -407,7 +421,8 @@ int PageClipboard::OnEditPaste(bool textPanelFocus) {
     Offset(&rc, dx, dy);
     if (!IsRectEmpty(obj->m_rtImage)) Offset(&obj->m_rtImage, dx, dy);
   }
-  at = POINT{at.x + kPasteStep, at.y + kPasteStep};
+  page->m_ptPaste = POINT{at.x + kPasteStep - corner.x, at.y + kPasteStep - corner.y};
+  page->m_nPasteCopy = m_copyNumber;
 
   RecordObjectArrival(e, page, obj, true);
   if (auto* image = dynamic_cast<CImageObj*>(obj)) {

@@ -31,7 +31,6 @@
 
 #include <functional>
 #include <memory>
-#include <set>
 
 class CCartItem;
 class CObjControl;
@@ -179,12 +178,13 @@ private:
   IResizeHost& m_layHost;
   CopiedBook m_copiedIn;
   unsigned m_copiedAlbum = 0;  // the AlbumSerial of the album copied from
-  // The pages whose paste position belongs to the object held: those the
-  // copy set and those pasted on since. Another page's position (a page of
-  // the book before a change, come back with its undo) is another copy's:
-  // the paste starts there at the object's own corner. Keys only, never
-  // read through.
-  std::set<const CCartItem*> m_pastePlaced;
+  // The number of the object's copy (0: none held). A page's paste
+  // position counts only when it holds this number (set by the copy or a
+  // paste since, kept by a page converted to another book); another page's
+  // position (a page of the book before a change, come back with its undo,
+  // is another copy's) is not read: the paste starts there at the object's
+  // own corner.
+  unsigned m_copyNumber = 0;
   std::unique_ptr<CObjControl> m_pCopyObject;
   std::unique_ptr<CCartItem> m_pCopyCartItem;
   int m_bCopied = 0;

@@ -28,6 +28,8 @@ std::unique_ptr<CCartItem> CopyPageRecords(const CCartItem& page, IPageEditor* o
   copy->m_PageType = page.m_PageType;
   copy->m_nSpineWidthOrg = page.m_nSpineWidthOrg;
   copy->m_nSpineWidthEdit = page.m_nSpineWidthEdit;
+  copy->m_ptPaste = page.m_ptPaste;  // a converted page keeps its paste step
+  copy->m_nPasteCopy = page.m_nPasteCopy;
   CTextObj::CopyFrom(&copy->m_Title, &page.m_Title);
   CopyBackground(page.m_LeftBg, copy->m_LeftBg);
   CopyBackground(page.m_RightBg, copy->m_RightBg);

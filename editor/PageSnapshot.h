@@ -45,7 +45,8 @@ private:
   std::shared_ptr<std::atomic<bool>> m_pCancel;
 };
 
-// A copy of one page owned by owner: records, paths, spine and title; no bitmaps.
+// A copy of one page owned by owner: records, paths, spine, title and the
+// paste position the clipboard keeps on it; no bitmaps.
 std::unique_ptr<CCartItem> CopyPageRecords(const CCartItem& page, IPageEditor* owner);
 
 }  // namespace ac

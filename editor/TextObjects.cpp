@@ -18,10 +18,7 @@
 
 namespace ac {
 
-namespace {
-// The page draws the text turned (any angle but a whole turn).
 bool IsTurned(const CTextObj& text) { return std::fmod(double(text.m_fAngle), 360.0) != 0.0; }
-}  // namespace
 
 RECT NewTextPlace(const CCartItem* page, const CTextObj* text, QSize size, const RECT& shown, const RECT& area) {
   // Where the customer looks, inside the safe area, clear of the texts and

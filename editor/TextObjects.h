@@ -25,6 +25,9 @@ inline constexpr double kTextInset = 47.74409448818898;
 // pixels); a spine thinner than this on the screen is edited magnified to it.
 inline constexpr int kTitleEditorMinWidth = 24;
 
+// The page draws the text turned (any angle but a whole turn).
+bool IsTurned(const CTextObj& text);
+
 // The rectangle moved (size kept) so that, turned by the angle about its
 // centre, it lies inside the area; centred on the area along an axis where it
 // is larger.

@@ -87,8 +87,12 @@ public:
   QRCodeObjList m_QRCodeList;
   CImageObj m_LeftBg;
   CImageObj m_RightBg;
-  // Where the editor's next paste of a copied object goes on this page (page pixels; 0, 0 unset).
+  // Where the editor's next paste of a copied object goes on this page: its
+  // step from the corner the object is laid at for the page's book (page
+  // pixels; 0, 0 unset: at that corner), so that a page converted to another
+  // book keeps it. It counts for the copy numbered m_nPasteCopy only (0: none).
   POINT m_ptPaste;
+  unsigned m_nPasteCopy = 0;
 
   // ---- objects -----------------------------------------------------------
   // Appends the object to its list (text, QR code, clip art or photo) and to

@@ -76,6 +76,25 @@ TEST(BookResizeRules, TextsComeInsideTheSafeArea) {
       << "an empty area moves nothing";
 }
 
+// A turned text's rectangle is scaled as the text stands on the page: its
+// centre by the pair, a side that runs across the page's x by the x scale.
+TEST(BookResizeRules, ATurnedTextIsScaledAsItStandsOnThePage) {
+  const ac::ScalePair s{2.0f, 0.5f};
+  struct Case {
+    const char* what;
+    float angle;
+    RECT r, expected;
+  };
+  const Case cases[] = {
+      {"unturned: edge by edge", 0, {100, 100, 300, 140}, {200, 50, 600, 70}},
+      {"half a turn: edge by edge", 180, {100, 100, 300, 140}, {200, 50, 600, 70}},
+      // drawn 40 wide and 200 tall about (200, 120): 80 wide and 100 tall about (400, 60)
+      {"a quarter turn", 90, {100, 100, 300, 140}, {350, 20, 450, 100}},
+      {"three quarters", 270, {100, 100, 300, 140}, {350, 20, 450, 100}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ac::ScaleTurnedEdges(c.r, c.angle, s), c.expected) << c.what;
+}
+
 class CountingHost : public ac::IResizeHost {
 public:
   void Download(const std::map<QString, QString>& list) override {

@@ -10,6 +10,7 @@
 #include "model/text/RichEditCtrlEx.h"
 #include "services/catalog/BookGeometry.h"
 #include "editor/EditCommandIds.h"
+#include "editor/PageClipboard.h"
 #include "editor/PagePrefetch.h"
 #include "keepsake/EditorDialogs.h"
 #include "keepsake/ThumbListCtrl.h"
@@ -43,6 +44,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+#include <QTransform>
 #include <QUrlQuery>
 
 #include <fcntl.h>
@@ -477,6 +479,343 @@ TEST_F(BookChange, WhatWasCopiedBeforeAChangeIsPastedLaidForTheBookItLandsIn) {
   ASSERT_NE(Editor().EditLayout(), nullptr) << "the pasted photo is selected";
   EXPECT_EQ(where(Editor().EditLayout()->m_rtLayout, page(2)), -1)
       << "the photo copied in SQ21 lies in the left half of A4";
+}
+
+// The laying of a turned text, checked as the page draws it: a book of its
+// own through the tool bar, its spreads and texts, the customer's keys.
+class TurnedTextLaid : public BookChange {
+protected:
+  static constexpr COLORREF kBlue = 0xFF0000;
+  CCartItem* FirstSpread() {
+    for (const auto& page : Editor().Pages())
+      if (page->m_PageType == PAGETYPE_SPREAD) return page.get();
+    return nullptr;
+  }
+  void NewBook(int bookType, int kind) {
+    Editor().SetModifyFlag(0);  // nothing to save first
+    ChooseBookLater(bookType, kind);
+    ASSERT_EQ(m_frame->MainControlView()->OnBnClickedButtonBook(1), 1);
+    ASSERT_EQ(Params().m_dwBookType, unsigned(bookType));
+  }
+  void ChangeBook(int bookType, int kind) {
+    Editor().SetModifyFlag(0);
+    ChooseBookLater(bookType, kind);
+    ASSERT_EQ(m_frame->MainControlView()->OnBnClickedButtonBook(0), 1);
+    ASSERT_EQ(Params().m_dwBookType, unsigned(bookType));
+  }
+  void Show(CCartItem* page) {
+    Editor().OnUserSelectPage(page);
+    Editor().ReleaseSelect();
+    QApplication::processEvents();
+  }
+  void Keys(Qt::Key key, Qt::KeyboardModifiers mods) {
+    m_view->setFocus();
+    QTest::keyClick(m_view, key, mods);
+    QApplication::processEvents();
+  }
+  void Command(int id) {
+    m_view->Session().OnEditCommand(id);
+    QApplication::processEvents();
+  }
+  RECT SafeArea(const CCartItem* page) {
+    return ac::TextSafeArea(Editor().BookType(), Editor().CoverType(), page->m_PageType, Editor().Frame().Width(),
+                            Editor().Frame().Height());
+  }
+  // The box of a text as the page draws it: turned about its centre.
+  static QRectF DrawnBox(const CTextObj& t) {
+    const RECT& r = t.m_rtText;
+    const QRectF box(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    return ac::test::TurnAboutCentre(box, double(t.m_fAngle)).mapRect(box);
+  }
+  // A box of the page (page pixels) on the screen.
+  QRect OnScreen(const QRectF& box) {
+    const RECT& f = Editor().Frame();
+    const double z = Editor().GetZoom();
+    return QRectF(f.left + box.left() * z, f.top + box.top() * z, box.width() * z, box.height() * z)
+        .toAlignedRect()
+        .adjusted(-3, -3, 3, 3);
+  }
+  // 「Tate 2027」 in bold blue on the page shown, turned by angle, its turned
+  // box at the top of the page's safe area, its centre at x.
+  CTextObj* AddTurnedText(int angle, int x) {
+    CTextObj* text = m_view->Session().AddTextObject(QStringLiteral("Tate 2027"), QStringLiteral("DejaVu Sans"), 28,
+                                                     PFA_LEFT, kBlue, true, false, false, false);
+    if (!text) return nullptr;
+    text->m_fAngle = float(angle);
+    const RECT safe = SafeArea(Editor().EditCartItem());
+    const QRectF drawn = DrawnBox(*text);
+    const int dx = int(std::lround(x - drawn.center().x())), dy = int(std::lround(safe.top + 1 - drawn.top()));
+    RECT& r = text->m_rtText;
+    r = RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+    Editor().ReleaseSelect();
+    return text;
+  }
+  // The text on the page shown is inside the page's safe area, its lines
+  // uncut (the page's own check, which fades the text and tags it
+  // 「文字が切れます」), and drawn as blue as it is in the page's middle.
+  void ExpectInsideAndWhole(const CCartItem* page, const CTextObj& text, const std::string& road) {
+    SCOPED_TRACE(road);
+    const RECT safe = SafeArea(page);
+    const QRectF drawn = DrawnBox(text);
+    EXPECT_GE(drawn.left(), safe.left - 1) << "past the page's safe area";
+    EXPECT_GE(drawn.top(), safe.top - 1) << "past the page's safe area";
+    EXPECT_LE(drawn.right(), safe.right + 1) << "past the page's safe area";
+    EXPECT_LE(drawn.bottom(), safe.bottom + 1) << "past the page's safe area";
+    RECT bleed;
+    GetBleedRect(Editor().BookType(), page->m_PageType, Editor().CoverType(), 1.0f, &bleed);
+    CRichEditCtrlEx engine;
+    CObjControl probe;
+    CObjControl::Copy(&text, &probe, true);
+    RECT lines;
+    EXPECT_TRUE(CalcTextRect(engine, probe, page->m_PageType, bleed, false,
+                             RECT{0, 0, Editor().Frame().Width(), Editor().Frame().Height()}, &lines))
+        << "drawn cut, with 「文字が切れます」";
+    // What the page draws: the text's blue where it stands, against the
+    // same text moved down to the page's middle.
+    auto ink = [&] {
+      Editor().ReleaseSelect();
+      Editor().SetHoverObject(nullptr);
+      m_view->repaint();
+      QApplication::processEvents();
+      return ac::test::BlueInk(ac::test::GrabWidget(m_view), OnScreen(DrawnBox(text)));
+    };
+    const ac::test::Ink laid = ink();
+    auto& moved = const_cast<CTextObj&>(text);
+    const RECT was = moved.m_rtText;
+    const int dy = int(std::lround(Editor().Frame().Height() / 2.0 - DrawnBox(text).center().y()));
+    moved.m_rtText = RECT{was.left, was.top + dy, was.right, was.bottom + dy};
+    const ac::test::Ink middle = ink();
+    moved.m_rtText = was;
+    ASSERT_GT(middle.total, 0);
+    EXPECT_GT(double(laid.total), 0.9 * double(middle.total)) << "drawn faded or cut";
+  }
+  // The spread's texts by their angles.
+  static const CTextObj* TextTurnedBy(const CCartItem* page, int angle) {
+    for (const auto& t : page->m_TextObjList)
+      if (int(t->m_fAngle) == angle) return t.get();
+    return nullptr;
+  }
+};
+
+// A turned text (a quarter, half and three quarters of a turn) at the top of
+// a spread, laid for another book between a portrait A5 and a landscape A4
+// print cover (both ways) by the change of book, by a page paste and by an
+// object paste, and the spine title copied and pasted on a spread (in its
+// own book and after a change): each stands inside its page, drawn whole,
+// with no 「文字が切れます」.
+TEST_F(TurnedTextLaid, ATurnedTextLaidForAnotherBookOrPastedStandsInsideItsPage) {
+  struct Book {
+    int type;
+    const char* name;
+  };
+  const Book a5{1, "A5 portrait"}, a4{6, "A4 landscape"};
+  const int angles[] = {90, 180, 270};
+  for (const auto& [from, to] : {std::pair{a5, a4}, std::pair{a4, a5}}) {
+    SCOPED_TRACE(std::string(from.name) + " -> " + to.name);
+    ASSERT_NO_FATAL_FAILURE(NewBook(from.type, 14));
+    CCartItem* spread = FirstSpread();
+    ASSERT_TRUE(spread);
+    const int at = Editor().IndexOf(spread);
+    Show(spread);
+    const int W = Editor().Frame().Width();
+    for (int i = 0; i < 3; ++i) {
+      Show(spread);
+      ASSERT_TRUE(AddTurnedText(angles[i], W * (1 + 2 * i) / 6)) << angles[i];
+    }
+    Show(spread);
+    for (const int angle : angles)
+      ASSERT_NO_FATAL_FAILURE(ExpectInsideAndWhole(spread, *TextTurnedBy(spread, angle), "as added"));
+
+    // ブック変更, then ページ貼り付け of the spread copied before it.
+    Keys(Qt::Key_C, Qt::ShiftModifier | Qt::ControlModifier);
+    ASSERT_NE(m_view->Session().Clipboard().CopiedPage(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(ChangeBook(to.type, 14));
+    CCartItem* changed = Editor().Pages().at(std::size_t(at)).get();
+    Show(changed);
+    for (const int angle : angles) {
+      ASSERT_TRUE(TextTurnedBy(changed, angle));
+      ExpectInsideAndWhole(changed, *TextTurnedBy(changed, angle), "the change of book, " + std::to_string(angle));
+    }
+    ac::test::GrabToPng(m_frame.get(), ac::test::ShotsFolder(), QStringLiteral("turned_laid_to_%1").arg(to.type));
+    Keys(Qt::Key_V, Qt::ShiftModifier | Qt::ControlModifier);
+    CCartItem* pasted = Editor().Pages().at(std::size_t(at + 1)).get();
+    ASSERT_NE(pasted, changed);
+    Show(pasted);
+    for (const int angle : angles) {
+      ASSERT_TRUE(TextTurnedBy(pasted, angle));
+      ExpectInsideAndWhole(pasted, *TextTurnedBy(pasted, angle), "a page paste, " + std::to_string(angle));
+    }
+    Command(ac::kCmdUndo);  // the page paste
+    Command(ac::kCmdUndo);  // the change
+    ASSERT_EQ(Params().m_dwBookType, unsigned(from.type));
+
+    // Each text copied with Ctrl+C, the book changed, pasted with Ctrl+V.
+    for (const int angle : angles) {
+      spread = Editor().Pages().at(std::size_t(at)).get();
+      Show(spread);
+      const CTextObj* text = TextTurnedBy(spread, angle);
+      ASSERT_TRUE(text);
+      Editor().SetEditText(const_cast<CTextObj*>(text));
+      Keys(Qt::Key_C, Qt::ControlModifier);
+      ASSERT_NE(m_view->Session().Clipboard().CopiedObject(), nullptr);
+      ASSERT_NO_FATAL_FAILURE(ChangeBook(to.type, 14));
+      changed = Editor().Pages().at(std::size_t(at + 1)).get();  // another spread than the copied one
+      ASSERT_EQ(changed->m_PageType, PAGETYPE_SPREAD);
+      Show(changed);
+      Keys(Qt::Key_V, Qt::ControlModifier);
+      const CTextObj* laid = Editor().EditText();
+      ASSERT_TRUE(laid) << "nothing pasted";
+      ExpectInsideAndWhole(changed, *laid, "an object paste, " + std::to_string(angle));
+      Command(ac::kCmdUndo);  // the paste
+      Command(ac::kCmdUndo);  // the change
+      ASSERT_EQ(Params().m_dwBookType, unsigned(from.type));
+    }
+
+    // The spine title copied with Ctrl+C, pasted on a spread of its book,
+    // then on a spread after the change.
+    CCartItem* cover = Editor().Pages().front().get();
+    ASSERT_EQ(cover->m_PageType, PAGETYPE_FRONT_COVER);
+    Show(cover);
+    {
+      CRichEditCtrlEx rich;
+      rich.InitDefaultCharFormat(CRichEditCtrlEx::kLogPixels);
+      rich.SetWindowText(QStringLiteral("Tate 2027"));
+      rich.SetSel(0, -1);
+      rich.SetCharColor(kBlue);
+      rich.SetCharEffect(CFE_BOLD, CFM_BOLD, true);
+      cover->m_Title.m_strRTF = rich.GetRTF(SF_RTF);
+    }
+    Editor().SetEditText(&cover->m_Title);
+    m_view->Session().Texts().FitTextObject(&cover->m_Title, cover, Editor().Frame().Width(),
+                                            Editor().Frame().Height());
+    Keys(Qt::Key_C, Qt::ControlModifier);
+    ASSERT_NE(m_view->Session().Clipboard().CopiedObject(), nullptr);
+    for (const bool changeFirst : {false, true}) {
+      if (changeFirst) ASSERT_NO_FATAL_FAILURE(ChangeBook(to.type, 14));
+      CCartItem* on = Editor().Pages().at(std::size_t(at)).get();
+      Show(on);
+      Keys(Qt::Key_V, Qt::ControlModifier);
+      const CTextObj* title = Editor().EditText();
+      ASSERT_TRUE(title) << "nothing pasted";
+      ExpectInsideAndWhole(on, *title, changeFirst ? "the spine title pasted after the change" : "the spine title pasted");
+      Command(ac::kCmdUndo);
+    }
+    ac::test::GrabToPng(m_frame.get(), ac::test::ShotsFolder(), QStringLiteral("turned_title_pasted_%1").arg(to.type));
+  }
+}
+
+// An object copied on the front cover of a 36- and a 60-page book (a
+// right-aligned text at the right edge of the front's printed area), pasted after ブック変更 to a
+// hard cover on the cover: laid for the open book, whose spine is the one
+// for its pages, it
+// lands where the change laid the original, one paste step on, and nothing
+// else moves it.
+TEST_F(TurnedTextLaid, AnObjectCopiedOnTheCoverIsLaidForTheOpenBooksSpine) {
+  for (const int pages : {36, 60}) {
+    SCOPED_TRACE(std::to_string(pages) + " pages");
+    ASSERT_NO_FATAL_FAILURE(NewBook(1, 14));
+    Show(FirstSpread());
+    while (Editor().GetPageCount() < pages) {
+      const int before = Editor().GetPageCount();
+      Editor().AddPage();
+      ASSERT_GT(Editor().GetPageCount(), before);
+    }
+    ASSERT_EQ(Editor().GetPageCount(), pages);
+    CCartItem* cover = Editor().Pages().front().get();
+    ASSERT_EQ(cover->m_PageType, PAGETYPE_FRONT_COVER);
+    Show(cover);
+    // Right-aligned: laid, it keeps its end at the printed area's right edge.
+    CTextObj* text = m_view->Session().AddTextObject(QStringLiteral("表紙のことば"), QStringLiteral("DejaVu Sans"), 24,
+                                                     PFA_RIGHT, kBlue, false, false, false, false);
+    ASSERT_TRUE(text);
+    const RECT safe = SafeArea(cover);
+    const RECT extent = ac::MeasuredTextExtent(*text, PAGETYPE_FRONT_COVER);
+    const int dx = safe.right - extent.right, dy = (safe.top + safe.bottom) / 2 - extent.top;
+    text->m_rtText = RECT{text->m_rtText.left + dx, text->m_rtText.top + dy, text->m_rtText.right + dx,
+                          text->m_rtText.bottom + dy};
+    Editor().SetEditText(text);
+    Keys(Qt::Key_C, Qt::ControlModifier);
+    ASSERT_NE(m_view->Session().Clipboard().CopiedObject(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(ChangeBook(6, 15));  // A4 landscape, hard cover: its spine grows with the pages
+    cover = Editor().Pages().front().get();
+    Show(cover);
+    ASSERT_EQ(cover->m_TextObjList.size(), 1u);
+    const RECT original = cover->m_TextObjList.front()->m_rtText;
+    Keys(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(cover->m_TextObjList.size(), 2u) << "nothing pasted";
+    const RECT pasted = cover->m_TextObjList.back()->m_rtText;
+    EXPECT_EQ(pasted.left - original.left, ac::kPasteStep) << "laid for another spine";
+    EXPECT_EQ(pasted.top - original.top, ac::kPasteStep);
+    EXPECT_EQ(pasted.Width(), original.Width());
+    EXPECT_EQ(pasted.Height(), original.Height());
+  }
+}
+
+// A photo and a text copied on a spread, the book changed, Ctrl+V on that
+// spread: the first paste lands one step (20 page pixels) off the laid
+// original, the next two, as without a change; on another spread the paste
+// starts at the laid original's corner.
+TEST_F(TurnedTextLaid, TheFirstPasteAfterAChangeIsOneStepOffItsOriginal) {
+  ASSERT_NO_FATAL_FAILURE(NewBook(1, 14));
+  CCartItem* spread = FirstSpread();
+  ASSERT_TRUE(spread);
+  const std::size_t at = std::size_t(Editor().IndexOf(spread));
+  Show(spread);
+  ASSERT_FALSE(spread->m_ImageObjList.empty());
+  {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(WritePhoto(m_dir.Path(), 7))});
+    const RECT& frame = spread->m_ImageObjList.front()->m_rtLayout;
+    QDropEvent drop(QPointF(OnScreen(QRectF(frame.left, frame.top, frame.Width(), frame.Height())).center()),
+                    Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    static_cast<QObject*>(m_view)->event(&drop);
+    QApplication::processEvents();
+  }
+  ASSERT_FALSE(spread->m_ImageObjList.front()->m_strPath.isEmpty()) << "the photo was not dropped";
+  ASSERT_TRUE(m_view->Session().AddTextObject(QStringLiteral("見開きのことば"), QStringLiteral("DejaVu Sans"), 24,
+                                              PFA_LEFT, kBlue, false, false, false, false));
+  auto page = [&](std::size_t i) { return Editor().Pages().at(i).get(); };
+  // The object on a page: the photo (the one with a picture), else the text.
+  auto original = [](const CCartItem* p, bool photo) -> const CObjControl* {
+    if (!photo) return p->m_TextObjList.empty() ? nullptr : p->m_TextObjList.front().get();
+    for (const auto& o : p->m_ImageObjList)
+      if (!o->m_strPath.isEmpty()) return o.get();
+    return nullptr;
+  };
+  auto corner = [](const CObjControl* o) {
+    const RECT& r = o->m_nObjKind == OBJKIND_TEXT ? o->m_rtText : o->m_rtLayout;
+    return QPoint(r.left, r.top);
+  };
+  auto pasted = [&]() -> const CObjControl* {
+    if (Editor().EditText()) return Editor().EditText();
+    return Editor().EditLayout();
+  };
+  for (const bool photo : {true, false}) {
+    SCOPED_TRACE(photo ? "a photo" : "a text");
+    Show(page(at));
+    const CObjControl* copied = original(page(at), photo);
+    ASSERT_TRUE(copied);
+    if (photo)
+      Editor().SetEditLayout(const_cast<CImageObj*>(static_cast<const CImageObj*>(copied)));
+    else
+      Editor().SetEditText(const_cast<CTextObj*>(static_cast<const CTextObj*>(copied)));
+    Keys(Qt::Key_C, Qt::ControlModifier);
+    ASSERT_NE(m_view->Session().Clipboard().CopiedObject(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(ChangeBook(6, 14));
+    Show(page(at));
+    const QPoint laid = corner(original(page(at), photo));
+    for (int n = 1; n <= 2; ++n) {
+      Keys(Qt::Key_V, Qt::ControlModifier);
+      ASSERT_TRUE(pasted()) << "nothing pasted";
+      EXPECT_EQ(corner(pasted()) - laid, QPoint(n * ac::kPasteStep, n * ac::kPasteStep)) << "paste " << n;
+    }
+    Show(page(at + 1));
+    Keys(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(pasted()) << "nothing pasted";
+    EXPECT_EQ(corner(pasted()), laid) << "on another spread";
+    for (int undo = 0; undo < 4 && Params().m_dwBookType != 1u; ++undo) Command(ac::kCmdUndo);
+    ASSERT_EQ(Params().m_dwBookType, 1u);
+  }
 }
 
 // The disk of the work folder is full when the book is changed: the change

@@ -321,12 +321,8 @@ protected:
   // the text's angle about the box's centre.
   static QPointF Drawn(const CTextObj& t, QPointF p) {
     const RECT& r = t.m_rtText;
-    const QPointF c((r.left + r.right) / 2.0, (r.top + r.bottom) / 2.0);
-    QTransform turn;
-    turn.translate(c.x(), c.y());
-    turn.rotate(double(t.m_fAngle));
-    turn.translate(-c.x(), -c.y());
-    return turn.map(p);
+    return ac::test::TurnAboutCentre(QRectF(r.left, r.top, r.right - r.left, r.bottom - r.top), double(t.m_fAngle))
+        .map(p);
   }
   // Where the page draws the start, centre or end (by the alignment) of the
   // top of a one-line text's words.

@@ -67,6 +67,14 @@ QRgb DominantColour(const QImage& image0, const QRect& area) {
 
 int Blueness(QRgb c) { return std::max(0, qBlue(c) - std::max(qRed(c), qGreen(c))); }
 
+QTransform TurnAboutCentre(const QRectF& box, double angle) {
+  QTransform turn;
+  turn.translate(box.center().x(), box.center().y());
+  turn.rotate(angle);
+  turn.translate(-box.center().x(), -box.center().y());
+  return turn;
+}
+
 Ink BlueInk(const QImage& image, const QRect& area) {
   Ink ink;
   const QRect r = area.intersected(image.rect());

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QString>
+#include <QTransform>
 
 class QWidget;
 
@@ -20,6 +21,10 @@ bool GrabToPng(QWidget* widget, const QString& folder, const QString& name);
 // The folder test pictures go to: $ALBUMCRAFT_TEST_SHOTS, else a folder
 // below the build tree.
 QString ShotsFolder();
+
+// How the page turns a text's box (page pixels) when it draws it: by the
+// angle (degrees, clockwise on the screen) about the box's centre.
+QTransform TurnAboutCentre(const QRectF& box, double angle);
 
 // The colour that covers the largest share of a rectangle of the image.
 QRgb DominantColour(const QImage& image, const QRect& area);
