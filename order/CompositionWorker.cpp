@@ -670,8 +670,6 @@ QStringList CompositionWorker::PlannedPaths() const {
   paths << dir.filePath(m_job.plan.sessionId + QStringLiteral(".jpg"));
   if (m_job.albumXmlPath.isEmpty()) return paths;
   paths << m_job.albumXmlPath;
-  if (!m_job.logPath.isEmpty() && !m_job.logFolder.isEmpty())
-    paths << QDir(m_job.logFolder).filePath(FormatPrintf(QStringLiteral("albumcraft_%s.log"), m_job.plan.sessionId));
   return paths;
 }
 
@@ -1000,21 +998,25 @@ bool CompositionWorker::SendTrailer(CompositionResult& r) {
   const UploadResult up = Send(f, m_job.albumXmlPath);
   if (up.stopped) return true;
   if (!up.ok) return UploadFailed(r, kCompAlbumXml, up, m_job.albumXmlPath);
-  if (!CheckPoint() || m_job.logPath.isEmpty() || m_job.logFolder.isEmpty()) return true;
+  if (CheckPoint()) SendLogCopy();
+  return true;
+}
+
+void CompositionWorker::SendLogCopy() {
+  if (m_job.logPath.isEmpty() || m_job.logFolder.isEmpty()) return;
   QDir(m_job.logFolder).removeRecursively();
   QDir().mkpath(m_job.logFolder);
   const QString copy = QDir(m_job.logFolder).filePath(
       FormatPrintf(QStringLiteral("albumcraft_%s.log"), m_job.plan.sessionId));
   QString error;
   if (!WriteMaskedLogCopy(m_job.logPath, copy, m_job.secrets, &error)) {
-    r.failure = kCompAlbumXml;
-    r.message = FormatPrintf(QStringLiteral("the log copy %s was not made: %s"), copy, error);
-    r.fileName = QFileInfo(copy).fileName();
-    return false;
+    logLine("SendLogCopy", FormatPrintf(QStringLiteral("the log copy %s was not made: %s"), copy, error));
+    Step(1);  // passed over: the uploads' count is complete
+    return;
   }
-  const UploadResult log = Send(f, copy);
-  if (log.stopped) return true;
-  return log.ok || UploadFailed(r, kCompAlbumXml, log, copy);
+  if (!CheckPoint()) return;
+  PlannedFile f;
+  (void)Send(f, copy);  // a failed upload is logged by Send and passed over
 }
 
 void CompositionWorker::Run() {

@@ -93,7 +93,7 @@ struct CompositionJob {
   QString folder;        // the composition folder
   UploadTarget target;
   QString albumXmlPath;  // uploaded after the pages
-  QString logPath;       // the program's log: a masked copy goes up
+  QString logPath;       // the program's log: a masked copy goes up when it can be made and sent
   QString logFolder;     // where the masked copy is written
   QStringList secrets;   // identifiers masked in that copy
   std::shared_ptr<const IOrderAlbum> album;
@@ -199,10 +199,15 @@ private:
   bool ComposePages(CompositionResult& r, CanvasPool& pool, int firstTurn, const std::function<bool()>& beforeUploads);
   bool ComposeIndex(CompositionResult& r);
   bool SendTrailer(CompositionResult& r);
+  // The masked copy of the log, sent after the album XML. It is no file of
+  // the print: a log that cannot be copied (removed while the program ran)
+  // or a copy the service does not take is logged and passed over.
+  void SendLogCopy();
   UploadResult Send(const PlannedFile& file, const QString& path);
   // Records a failed upload of the file at path in r; returns false.
   static bool UploadFailed(CompositionResult& r, int failure, const UploadResult& up, const QString& path);
-  // The local paths of every file the order must send, in their order.
+  // The local paths of every file the order must send, in their order (the
+  // log's copy is not among them).
   QStringList PlannedPaths() const;
   // Keeps the first write that failed on any of the worker's threads.
   void KeepWriteFailure(const WriteFailureWatch& watch);

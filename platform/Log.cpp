@@ -1,7 +1,6 @@
 #include "platform/Log.h"
 
 #include "platform/AtomicFile.h"
-#include "platform/BoundedRead.h"
 #include "platform/System.h"
 
 #include <spdlog/sinks/base_sink.h>
@@ -25,15 +24,24 @@ std::vector<QString> g_secrets;          // longest first
 std::vector<QByteArray> g_secretsUtf8;  // the same in UTF-8, for RedactUtf8
 std::atomic<int> g_logCounter{0};
 
+// Whether what fd holds is a file of the log's own: a regular file that no
+// other name shares (a hard link's other name keeps its content).
+bool OwnRegularFile(int fd, struct stat* st) {
+  return ::fstat(fd, st) == 0 && S_ISREG(st->st_mode) && st->st_nlink <= 1;
+}
+
 // Opens the log file at path for appending, made when missing: a regular
-// file only. Opened without waiting, so a pipe at the path (with or
-// without a reader) stops nothing; it, a device or a folder is closed
-// again unwritten. The descriptor and the file's size, or -1.
+// file of its own only. Opened without waiting, so a pipe at the path
+// (with or without a reader) stops nothing; it, a device, a folder and a
+// file that a hard link shares are closed again unwritten, and a symbolic
+// link is not followed: the file it names is never written or cut. The
+// descriptor and the file's size, or -1.
 int OpenLogFile(const QByteArray& path, int64_t* size) {
-  const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  const int fd =
+      ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) return -1;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (!OwnRegularFile(fd, &st)) {
     ::close(fd);
     return -1;
   }
@@ -73,14 +81,18 @@ protected:
 
 private:
   // The part in use becomes the earlier one; a new one starts at the log's
-  // path. Where the earlier part's name cannot be taken, the part in use
-  // starts again empty; where the new part cannot be made, the log ends.
+  // path. The rename replaces the earlier part's name only: a file linked
+  // there keeps its content. Where the earlier part's name cannot be taken,
+  // the part in use starts again empty, unless another name has come to
+  // share it since the open (then it is left as it is); where the new part
+  // cannot be made, the log ends.
   void NewPart() {
+    struct stat st {};
     if (::rename(m_path.constData(), m_earlier.constData()) == 0) {
       ::close(m_fd);
       m_size = 0;
       m_fd = OpenLogFile(m_path, &m_size);
-    } else if (::ftruncate(m_fd, 0) == 0) {
+    } else if (OwnRegularFile(m_fd, &st) && ::ftruncate(m_fd, 0) == 0) {
       m_size = 0;
     } else {
       ::close(m_fd);
@@ -99,10 +111,16 @@ private:
 // start on. False, with the log as it was, when that cannot be done (the
 // sink then puts the whole file aside at the first line).
 bool KeepNewestOfOversizedLog(const QString& path, int fd, int64_t size) {
-  ac::BoundedReadStatus status;
-  int error = 0;
-  const int in = ac::OpenRegularFile(path, &status, &error);
+  // Read from the file that was opened for writing, and from no other that
+  // may have taken its name since.
+  const int in = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (in < 0) return false;
+  struct stat written {}, reading {};
+  if (::fstat(fd, &written) != 0 || ::fstat(in, &reading) != 0 || written.st_dev != reading.st_dev ||
+      written.st_ino != reading.st_ino) {
+    ::close(in);
+    return false;
+  }
   ac::AtomicFile earlier(EarlierLogPart(path));
   const bool kept = earlier.Open() && ac::CopyRange(in, uint64_t(size - kLogPartBytes), earlier.Handle(), uint64_t(kLogPartBytes)) &&
                     earlier.Commit();

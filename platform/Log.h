@@ -12,8 +12,11 @@
 // the log by its name finds its newest lines (a log found larger than a
 // part at the start keeps its newest kLogPartBytes as the earlier part,
 // and the start begins the part in use). The log is only ever a
-// regular file: whatever else stands at its path (a pipe, a device, a
-// folder) is not waited on or written, and the program runs without a log.
+// regular file of its own: whatever else stands at its path (a pipe, a
+// device, a folder, a symbolic link, a file another name shares through a
+// hard link) is not waited on, written or cut, and the program runs
+// without a log. A part put aside replaces the earlier part's name only,
+// so a file linked there keeps its content.
 #include "platform/Format.h"
 
 #include <QByteArray>
@@ -36,7 +39,8 @@ public:
   CLog& operator=(const CLog&) = delete;
 
   // Opens (appends to) the log file, made when missing. False when it
-  // cannot be written or is not a regular file (then nothing is written).
+  // cannot be written or is not a regular file of its own (then nothing is
+  // written).
   bool Init(const QString& path);
   QString Path() const { return m_strPath; }
 

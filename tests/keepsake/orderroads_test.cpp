@@ -5,7 +5,8 @@
 // reaches it as it must, a connection that fails during the order or a
 // service that cannot take it now (or give the order's parameters) is told
 // in our own words, keeps the book and lets the customer order again, and the
-// basket then shows the order that went. The order button names every page with an empty frame in one
+// basket then shows the order that went; a log removed while the program
+// runs stops no order. The order button names every page with an empty frame in one
 // message and warns of a changed page count only when the count changed;
 // photos dropped beyond the book's frames add only spreads they fill. A new
 // leather book filled from its picker prints every chosen photo, its cover
@@ -575,6 +576,32 @@ TEST_F(OrderRoads, AnOrdinaryOrderWithAnEarlierSessionSendsEveryPage) {
   ASSERT_EQ(registrations.size(), 1u);
   EXPECT_EQ(ac::standin::FormField(registrations.front(), "TransNum").value_or(""), std::to_string(spreads));
   EXPECT_NE(Shown().find(LoadFormatString(267).toStdString()), std::string::npos) << Shown();
+}
+
+// The program's log removed while it runs (by a cleaner, by the customer):
+// 注文する goes through. Every file of the book, the index sheet and the album
+// go up, the order is registered and the customer reads that it was sent;
+// only the log's copy, which could not be made, is left out.
+TEST_F(OrderRoads, AnOrderGoesThroughWhenTheLogWasRemoved) {
+  ASSERT_NO_FATAL_FAILURE(MakeBook());
+  ASSERT_TRUE(QFile::remove(m_logPath));
+  ac::test::BrowserCatcher browser;
+  m_service.ClearRequests();
+  QStringList shown;
+  for (int attempt = 0; attempt < 2 && !Editor().MakeBookDone(); ++attempt) {
+    shown += OrderButton();  // the spine's correction may turn the customer back once
+    if (shown.isEmpty() || shown.back() != LoadFormatString(552)) break;
+  }
+  ASSERT_EQ(Editor().MakeBookDone(), 1) << shown.join(u'\n').toStdString();
+  EXPECT_TRUE(shown.contains(LoadFormatString(267))) << shown.join(u'\n').toStdString();
+  EXPECT_TRUE(shown.filter(QStringLiteral("ページ作成中エラー")).isEmpty()) << shown.join(u'\n').toStdString();
+  const std::string s = "second_order-0002";
+  const std::set<std::string> names = UploadedNames();
+  for (const std::string& name : {"cover_" + s + ".jpg", s + ".jpg", "albumcraft_" + s + ".xml", std::string("Keepsake1.jpg")})
+    EXPECT_EQ(names.count(name), 1u) << name;
+  EXPECT_EQ(names.count("albumcraft_" + s + ".log"), 0u) << "no log to copy";
+  EXPECT_EQ(Requests(kRegistration).size(), 1u);
+  EXPECT_FALSE(QFileInfo::exists(GetDataPath(2) + "/Composition"));
 }
 
 // The service drops every upload's connection: the customer reads that the

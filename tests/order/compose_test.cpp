@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 using namespace ac;
@@ -851,9 +852,8 @@ static bool HoldsForeignWords(const QString& text, const QString& allowedName = 
 }
 
 // Every file of the plan goes up, or the order is neither registered nor
-// reported sent: a refused thumbnail, slide, index sheet or log copy stops
-// it as a refused page does, and the customer is told which file in our
-// own words.
+// reported sent: a refused thumbnail, slide or index sheet stops it as a
+// refused page does, and the customer is told which file in our own words.
 TEST_F(ComposeTest, AnOrderIsSentOnlyWhenEveryFileOfItsPlanWentUp) {
   m_service.SetCanned("/photobook/dbupdate.php", Canned{200, "TRANSRES=1"});
   struct Case {
@@ -862,7 +862,7 @@ TEST_F(ComposeTest, AnOrderIsSentOnlyWhenEveryFileOfItsPlanWentUp) {
   };
   const Case cases[] = {
       {"front_cover_S77.jpg", kCompCover}, {"slide_cover_S77.jpg", kCompCover}, {"thum_cover_S77.jpg", kCompCover},
-      {"slide_Keepsake3.jpg", kCompPage},  {"S77.jpg", kCompIndex},             {"albumcraft_S77.log", kCompAlbumXml},
+      {"slide_Keepsake3.jpg", kCompPage},  {"S77.jpg", kCompIndex},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.refused);
@@ -892,6 +892,61 @@ TEST_F(ComposeTest, AnOrderIsSentOnlyWhenEveryFileOfItsPlanWentUp) {
     EXPECT_EQ(text, LoadStringResource(64020));
     EXPECT_FALSE(text.contains(c.refused)) << text.toStdString();
     EXPECT_FALSE(HoldsForeignWords(text)) << text.toStdString();
+  }
+}
+
+// The log's copy is no file of the print: a log that cannot be copied
+// (removed while the program ran, something else at its name) or a copy the
+// service does not take is passed over, logged, and the order goes through,
+// registered and sent whole but for the copy.
+TEST_F(ComposeTest, ALogThatCannotBeCopiedOrSentIsPassedOver) {
+  m_service.SetCanned("/photobook/dbupdate.php", Canned{200, "TRANSRES=1"});
+  const QString log = m_dir.File("albumcraft.log");
+  const std::string marker = "filename=\"albumcraft_S77.log\"";
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    bool refused;  // the service refuses the copy
+    int posts;     // the copy's posts
+  };
+  const Case cases[] = {
+      {"the log removed", [&] { ASSERT_TRUE(QFile::remove(log)); }, false, 0},
+      {"a folder at the log's name", [&] { ASSERT_TRUE(QFile::remove(log) && QDir().mkpath(log)); }, false, 0},
+      {"the copy refused", [] {}, true, 2},
+      {"the log as it is", [] {}, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QDir(log).removeRecursively();
+    QFile::remove(log);
+    ASSERT_TRUE(ac::test::WriteFile(log, "start member M-SECRET-1\nend\n"));
+    ASSERT_NO_FATAL_FAILURE(c.make());
+    m_service.ClearRequests();
+    m_service.SetHandler(kUploadPath, [marker, refused = c.refused](const standin::RecordedRequest& rq) {
+      return refused && rq.body.find(marker) != std::string::npos ? Canned{500, "down"} : Canned{200, "TRANSRES=1"};
+    });
+    CompositionJob job = Job(kSoftCover, 3);
+    job.registration = Registration();
+    std::vector<CompositionProgress> seen;
+    std::mutex seenMutex;
+    CompositionCallbacks cb;
+    cb.progress = [&](const CompositionProgress& p) {
+      std::lock_guard lock(seenMutex);
+      seen.push_back(p);
+    };
+    CompositionWorker worker(job, cb);
+    const CompositionResult r = RunToEnd(worker);
+    EXPECT_TRUE(r.ok) << r.message.toStdString();
+    ASSERT_TRUE(r.registration);
+    EXPECT_EQ(*r.registration, RegistrationOutcome::kRegistered);
+    EXPECT_EQ(Posts("/photobook/dbupdate.php").size(), 1u);
+    int posts = 0;
+    for (const auto& rq : Posts(kUploadPath)) posts += rq.body.find(marker) != std::string::npos ? 1 : 0;
+    EXPECT_EQ(posts, c.posts);
+    EXPECT_TRUE(Uploaded().contains("albumcraft_S77.xml"));
+    EXPECT_TRUE(Uploaded().contains("S77.jpg"));
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().sendDone, seen.back().sendTotal) << "the uploads' count ends full";
   }
 }
 

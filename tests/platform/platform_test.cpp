@@ -170,6 +170,90 @@ TEST(Log, OnlyARegularFile) {
   }
 }
 
+// The log writes and cuts only a file of its own. A symbolic or hard link
+// at the log's name leaves the program without a log, the linked file as it
+// was (a log found oversized at the start is not trimmed through it); a
+// link at the earlier part's name loses only that name, to the start's trim
+// and to a full part put aside, never the linked file's content.
+TEST(Log, ALinkedFileIsNeverWrittenOrCut) {
+  const auto symbolic = [](const QString& target, const QString& name) { return QFile::link(target, name); };
+  const auto hard = [](const QString& target, const QString& name) {
+    return ::link(QFile::encodeName(target).constData(), QFile::encodeName(name).constData()) == 0;
+  };
+  struct Case {
+    const char* what;
+    std::function<bool(const QString& target, const QString& name)> link;
+    bool atLog;  // the link stands at the log's name, else at the earlier part's
+  };
+  const Case cases[] = {
+      {"the log a symbolic link", symbolic, true},
+      {"the log a hard link", hard, true},
+      {"the earlier part a symbolic link", symbolic, false},
+      {"the earlier part a hard link", hard, false},
+  };
+  // Another file larger than a part, of whole lines.
+  QByteArray other;
+  while (other.size() < 5 * (1 << 20)) other += "a line of another file, not the log's own " + QByteArray::number(other.size()) + '\n';
+  const QString filler(1000, u'x');
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ac::test::TempFolder tmp;
+    const QString path = tmp.File("albumcraft.log");
+    const QString earlier = tmp.File("albumcraft.1.log");
+    const QString target = tmp.File(QStringLiteral("other%1.txt").arg(++n));
+    ASSERT_TRUE(ac::test::WriteFile(target, other));
+    if (c.atLog) {
+      ASSERT_TRUE(c.link(target, path));
+      CLog log;
+      EXPECT_FALSE(log.Init(path)) << "the program runs without a log";
+      EXPECT_TRUE(log.Path().isEmpty());
+      AC_LOG("a line nobody keeps");
+      EXPECT_FALSE(QFileInfo::exists(earlier)) << "nothing put aside";
+    } else {
+      QByteArray old;
+      while (old.size() < 3 * kLogPartBytes / 2) old += QByteArray(999, 'o') + '\n';
+      ASSERT_TRUE(ac::test::WriteFile(path, old));
+      ASSERT_TRUE(c.link(target, earlier));
+      CLog log;
+      ASSERT_TRUE(log.Init(path));
+      SetLog(&log);
+      AC_LOG("START");
+      EXPECT_TRUE(ac::test::ReadFile(earlier) == old.right(int(kLogPartBytes))) << "the oversized log's newest part";
+      EXPECT_TRUE(ac::test::ReadFile(target) == other) << "after the start";
+      // Linked again, then lines enough to put the part in use aside.
+      ASSERT_TRUE(QFile::remove(earlier));
+      ASSERT_TRUE(c.link(target, earlier));
+      for (int i = 0; i < int(kLogPartBytes / 1000) + 100; ++i) AC_LOG("line %06d %s", i, filler);
+      SetLog(nullptr);
+      EXPECT_TRUE(ac::test::ReadFile(earlier).contains("START")) << "the full part took the earlier part's name";
+      EXPECT_LT(QFileInfo(path).size(), kLogPartBytes);
+    }
+    EXPECT_TRUE(ac::test::ReadFile(target) == other) << "the linked file as it was";
+  }
+}
+
+// A name that comes to share the log's file while the program runs (a link
+// made by another program) is not cut with it where the full part cannot
+// be put aside under the earlier part's name.
+TEST(Log, APartSharedSinceTheStartIsNotCut) {
+  ac::test::TempFolder tmp;
+  const QString path = tmp.File("albumcraft.log");
+  ASSERT_TRUE(QDir().mkpath(tmp.File("albumcraft.1.log/held")));  // the earlier part's name cannot be taken
+  CLog log;
+  ASSERT_TRUE(log.Init(path));
+  SetLog(&log);
+  AC_LOG("START");
+  const QString shared = tmp.File("shared.log");
+  ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(shared).constData()), 0);
+  const QString filler(1000, u'x');
+  for (int i = 0; i < int(kLogPartBytes / 1000) + 100; ++i) AC_LOG("line %06d %s", i, filler);
+  SetLog(nullptr);
+  const QByteArray kept = ac::test::ReadFile(shared);
+  EXPECT_TRUE(kept.contains("START")) << "the shared file was not cut";
+  EXPECT_GT(kept.size(), kLogPartBytes - 2000);
+}
+
 TEST(SafePath, RefusesHostileNames) {
   const QString base = "/work/folder";
   const char16_t* refused[] = {u"", u".", u"..", u"../x", u"a/../../x", u"a/..", u"/etc/passwd", u"\\etc\\passwd",

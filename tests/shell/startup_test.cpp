@@ -116,6 +116,30 @@ public:
     m_logWatch = std::make_unique<ac::test::PipeWatch>(QStringList{log}, ac::test::PipeWatch::kWrites);
   }
   std::unique_ptr<ac::test::PipeWatch> m_logWatch;
+  // The log's name a link, symbolic or hard, to another file of the user's
+  // larger than a part of the log.
+  void LinkLogToOther(bool hard) {
+    PutAtLog([this, hard](const QString& path) {
+      const QString other = Home() + QStringLiteral("/other.txt");
+      if (!ac::test::WriteFile(other, OtherFile())) return false;
+      if (!hard) return QFile::link(other, path);
+      return ::link(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()) == 0;
+    });
+  }
+  // The program runs without a log, the other file as it was, nothing put aside.
+  static void OtherFileKept(StartupChain& t, const StartupState& s, const Seen&) {
+    EXPECT_EQ(s.log, nullptr);
+    EXPECT_TRUE(ac::test::ReadFile(t.Home() + QStringLiteral("/other.txt")) == OtherFile()) << "the linked file as it was";
+    EXPECT_FALSE(QFileInfo::exists(GetProgramDataFolder() + QStringLiteral("/albumcraft.1.log")));
+  }
+  static const QByteArray& OtherFile() {
+    static const QByteArray other = [] {
+      QByteArray lines;
+      while (lines.size() < 5 * (1 << 20)) lines += "a line of another file " + QByteArray::number(lines.size()) + '\n';
+      return lines;
+    }();
+    return other;
+  }
 };
 
 struct Row {
@@ -361,6 +385,13 @@ TEST_F(StartupChain, DecisionTable) {
          EXPECT_EQ(s.log, nullptr);
          EXPECT_TRUE(QFileInfo(GetProgramDataFolder() + "/albumcraft.log").isDir());
        }},
+      // A link at the log's name (symbolic or hard) to another file larger
+      // than a part: the start neither writes nor trims it, and the
+      // program runs without a log.
+      {"the log is a symbolic link to another file", [](StartupChain& t, QStringList&) { t.LinkLogToOther(false); },
+       true, 0, true, StartupEnd::Run, 0, {}, &StartupChain::OtherFileKept},
+      {"the log is a hard link of another file", [](StartupChain& t, QStringList&) { t.LinkLogToOther(true); },
+       true, 0, true, StartupEnd::Run, 0, {}, &StartupChain::OtherFileKept},
       {"work folder with parameters only",
        [](StartupChain&, QStringList&) {
          ASSERT_TRUE(ac::test::WriteFile(GetDataPath(2) + "/Parameter.xml", "<Parameter/>"));
