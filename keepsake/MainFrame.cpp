@@ -34,6 +34,7 @@
 #include "platform/Log.h"
 #include "services/catalog/BookCatalogue.h"
 #include "services/core/StringTable.h"
+#include "ui/dialogs/WidgetPrompter.h"
 #include "ui/skin/SkinButton.h"
 
 #include <QApplication>
@@ -220,6 +221,11 @@ void CMainFrame::ShowMaximisedOnWorkArea() {
     setGeometry(QRect(work.topLeft(), work.size().expandedTo(minimumSize())));
   }
   showMaximized();
+}
+
+void CMainFrame::BringForward() {
+  if (isMinimized()) showMaximized();
+  ac::BringForwardWithWindowsOver(this);
 }
 
 QString CMainFrame::SubViewClassName(int index) {

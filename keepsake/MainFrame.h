@@ -60,6 +60,10 @@ public:
 
   // Sizes the window to the work area of its screen and shows it maximised.
   void ShowMaximisedOnWorkArea();
+  // The program called forward (a second start): this window restored and
+  // in front, with every window standing over it still over it and the one
+  // that asks now active.
+  void BringForward();
 
   QWidget* CreateSubView(int index);
   QWidget* GetSubView(int index) override;

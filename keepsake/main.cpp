@@ -59,10 +59,7 @@ int main(int argc, char* argv[]) {
   ac::CSingleInstance instance(QString::fromUtf16(ac::names::kInstanceName));
   CMainFrame* frame = nullptr;
   instance.SetActivateHandler([&frame] {
-    if (!frame) return;
-    if (frame->isMinimized()) frame->showMaximized();
-    frame->raise();
-    frame->activateWindow();
+    if (frame) frame->BringForward();
   });
 
   // A differing version hands over to the updater installed beside the program.

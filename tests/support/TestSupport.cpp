@@ -1,14 +1,17 @@
 #include "tests/support/TestSupport.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDirIterator>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGlyphRun>
 #include <QPainter>
+#include <QProcess>
 #include <QRawFont>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <algorithm>
 #include <cstdlib>
 #include <csignal>
@@ -261,6 +264,37 @@ int ChildProgram::Wait(int timeoutMs) {
   }
   if (m_pid <= 0) return -1;
   return WIFEXITED(m_status) ? WEXITSTATUS(m_status) : -2;
+}
+
+XvfbRun RunUnderXvfb(const QString& filter, const QStringList& extra, int ms) {
+  XvfbRun run;
+  const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+  run.found = !xvfb.isEmpty();
+  if (!run.found) return run;
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  for (const QString& variable : extra) {
+    const qsizetype eq = variable.indexOf(u'=');
+    if (eq > 0)
+      env.insert(variable.left(eq), variable.mid(eq + 1));
+    else
+      env.remove(variable);
+  }
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  child.start(xvfb, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1366x768x24"),
+                     QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_filter=") + filter});
+  run.started = child.waitForStarted(10000);
+  if (!run.started) return run;
+  run.ended = child.waitForFinished(ms);
+  if (!run.ended) {
+    child.kill();
+    child.waitForFinished(5000);
+  }
+  run.out = child.readAll();
+  run.exitCode = child.exitCode();
+  return run;
 }
 
 }  // namespace ac::test

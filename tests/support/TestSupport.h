@@ -1,5 +1,6 @@
 #pragma once
 // Helpers shared by the tests.
+#include <QByteArray>
 #include <QColor>
 #include <QImage>
 #include <QRect>
@@ -105,6 +106,20 @@ QRect InkRect(const QImage& img, int gray = 160);
 // The text drawn from a font file at the size that makes its ink width pixels
 // wide, cut to its ink: the file's face beside a drawing of a text's ink.
 QImage DrawnFromFontFileAtWidth(const QString& path, const QString& text, int width);
+
+// This test program run again under xvfb-run (a display of its own, 1366 x
+// 768, the xcb platform), only the tests filter names, with the variables of
+// extra ("NAME=value") added to the environment and those named alone
+// ("NAME") taken out of it; waited for at most ms. What only a real
+// display shows (a window's stacking, a web engine) is tested in such a run.
+struct XvfbRun {
+  bool found = false;    // xvfb-run is installed
+  bool started = false;
+  bool ended = false;    // within ms (else it is killed)
+  int exitCode = -1;
+  QByteArray out;        // its output and errors
+};
+XvfbRun RunUnderXvfb(const QString& filter, const QStringList& extra, int ms);
 
 }  // namespace ac::test
 

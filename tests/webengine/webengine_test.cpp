@@ -12,8 +12,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 
 #if ALBUMCRAFT_TEST_WEBENGINE
 #include <QWebEnginePage>
@@ -55,27 +53,16 @@ TEST(WebEngineSmoke, ChooserPageRunsUnderXvfb) {
   if (qEnvironmentVariableIsSet(kChildSwitch)) GTEST_SKIP() << "the child run";
   if (SanitizerBuild()) GTEST_SKIP() << "no web engine under a sanitizer";
   if (!ac::WebEngineBuilt()) GTEST_SKIP() << "built without Qt WebEngine";
-  const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-  if (xvfb.isEmpty()) GTEST_SKIP() << "xvfb-run is not installed";
-  QProcess child;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QString::fromLatin1(kChildSwitch), QStringLiteral("1"));
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-  env.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QStringLiteral("--no-sandbox --disable-gpu"));
-  env.remove(QStringLiteral("ALBUMCRAFT_NO_WEBENGINE"));
-  child.setProcessEnvironment(env);
-  child.setProcessChannelMode(QProcess::MergedChannels);
-  child.start(xvfb, {QStringLiteral("-a"), QCoreApplication::applicationFilePath(),
-                     QStringLiteral("--gtest_filter=WebEngineChild.*")});
-  ASSERT_TRUE(child.waitForStarted(10000));
-  const bool ended = child.waitForFinished(180000);
-  const QByteArray out = child.readAll();
-  if (!ended) {
-    child.kill();
-    child.waitForFinished(5000);
-  }
-  ASSERT_TRUE(ended) << out.toStdString();
-  EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+  const ac::test::XvfbRun run = ac::test::RunUnderXvfb(
+      QStringLiteral("WebEngineChild.*"),
+      {QString::fromLatin1(kChildSwitch) + QStringLiteral("=1"),
+       QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox --disable-gpu"), QStringLiteral("ALBUMCRAFT_NO_WEBENGINE")},
+      180000);
+  if (!run.found) GTEST_SKIP() << "xvfb-run is not installed";
+  ASSERT_TRUE(run.started);
+  const QByteArray& out = run.out;
+  ASSERT_TRUE(run.ended) << out.toStdString();
+  EXPECT_EQ(run.exitCode, 0) << out.toStdString();
   EXPECT_TRUE(out.contains("[  PASSED  ] 2 tests")) << out.toStdString();
 }
 

@@ -16,6 +16,7 @@
 #include <QThread>
 #include <QWindow>
 
+#include <algorithm>
 #include <vector>
 
 namespace ac {
@@ -131,6 +132,33 @@ QWidget* QuestionOwner(QWidget* fallback) {
     if (!ownsAnother) return candidate;
   }
   return fallback;
+}
+
+void BringForwardWithWindowsOver(QWidget* window) {
+  if (!window) return;
+  window->raise();
+  std::vector<QWidget*> over;
+  std::vector<QWidget*> modal;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w == window || !w->isVisible() || w->isMinimized() || w->property(kPrompterBox).toBool()) continue;
+    (w->isModal() ? modal : over).push_back(w);
+  }
+  const auto depth = [](const QWidget* w) {
+    int d = 0;
+    for (const QWidget* up = w->parentWidget(); up; up = up->parentWidget()) ++d;
+    return d;
+  };
+  QWidget* const input = QApplication::activeModalWidget();
+  std::stable_sort(modal.begin(), modal.end(), [&](const QWidget* a, const QWidget* b) {
+    if ((a == input) != (b == input)) return b == input;
+    return depth(a) < depth(b);
+  });
+  QWidget* last = nullptr;
+  for (QWidget* w : over) w->raise();
+  for (QWidget* w : modal) (last = w)->raise();
+  for (const QPointer<QWidget>& b : StandingBoxes())
+    if (b && b->isVisible()) (last = b)->raise();
+  (last ? last : window)->activateWindow();
 }
 
 ArrowOverBox::ArrowOverBox() : m_set(QGuiApplication::overrideCursor() != nullptr) {
