@@ -44,20 +44,6 @@ QByteArray BuiltInArt(const QString& key) {
   return {};
 }
 
-// A GIF of two colours whose logical screen is w x h pixels, holding one
-// frame of a single pixel: a few dozen bytes that a reader decodes into a
-// picture of the whole screen.
-QByteArray ScreenGif(int w, int h) {
-  QByteArray gif("GIF89a");
-  for (const int v : {w, h}) gif += char(v & 0xFF), gif += char(v >> 8);
-  gif += QByteArray("\x80\x00\x00", 3);                    // a colour table of two, no background
-  gif += QByteArray("\xFF\xFF\xFF\x00\x00\x00", 6);
-  gif += QByteArray("\x2C\0\0\0\0\x01\0\x01\0\0", 10);  // a frame of 1 x 1 at the top left
-  gif += QByteArray("\x02\x02\x44\x01\x00", 5);            // its codes: clear, colour 0, end
-  gif += ';';
-  return gif;
-}
-
 }  // namespace
 
 TEST(DataReaders, APipeADeviceOrAHugeFileIsRefusedAtOnceByEveryReader) {
@@ -186,8 +172,8 @@ TEST(DataReaders, AResourcePictureLargerThanItsUseIsRefusedOnEveryRoad) {
   const Row rows[] = {
       {"a PNG of 7000 x 7000", test::FlatPng(7000, 7000, QColor(200, 30, 30)), ".png"},
       {"a PNG of 30000 x 30000", test::FlatPng(30000, 30000, QColor(200, 30, 30)), ".png"},
-      {"a GIF of 7000 x 7000", ScreenGif(7000, 7000), ".gif"},
-      {"a GIF of 30000 x 30000", ScreenGif(30000, 30000), ".gif"},
+      {"a GIF of 7000 x 7000", test::ScreenGif(7000, 7000), ".gif"},
+      {"a GIF of 30000 x 30000", test::ScreenGif(30000, 30000), ".gif"},
   };
   art::SetUserArtFolder({}, nullptr);
   std::map<QString, QImage> own;
