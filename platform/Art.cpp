@@ -14,6 +14,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 
 namespace ac::art {
 namespace {
@@ -77,6 +78,7 @@ QColor derivedColour(const QString& key) {
 
 std::mutex g_mutex;
 std::map<QString, QImage> g_cache;
+std::set<QString> g_userTaken;  // the names whose picture of the user folder was taken
 
 }  // namespace
 
@@ -148,7 +150,15 @@ QByteArray FileBytes(const QString& key) {
   return compiledInBytes(key);
 }
 
-bool HasFile(const QString& key) { return !filePath(key).isEmpty(); }
+bool HasFile(const QString& key) {
+  const QString path = filePath(key);
+  if (path.isEmpty()) return false;
+  if (path.startsWith(u':')) return true;
+  // a picture of the user folder counts once its reader took it
+  Image(key);
+  std::lock_guard lock(g_mutex);
+  return g_userTaken.count(key) > 0 || !builtInPath(key).isEmpty();
+}
 
 void SetUserArtFolder(const QString& folder, UserPictureReader reader) {
   if (!folder.isEmpty() && !reader) AC_LOG("picture folder without a reader, not used : %s", folder);
@@ -159,6 +169,7 @@ void SetUserArtFolder(const QString& folder, UserPictureReader reader) {
   }
   std::lock_guard lock(g_mutex);
   g_cache.clear();
+  g_userTaken.clear();
 }
 
 QImage Placeholder(const Entry& entry) {
@@ -197,9 +208,13 @@ QImage Image(const QString& name) {
     if (it != g_cache.end()) return it->second;
   }
   QImage img;
-  if (auto mine = userPicture(name)) img = std::move(mine->image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  else if (const QByteArray bytes = compiledInBytes(name); !bytes.isEmpty())
+  bool mine = false;
+  if (auto user = userPicture(name)) {
+    img = std::move(user->image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    mine = !img.isNull();
+  } else if (const QByteArray bytes = compiledInBytes(name); !bytes.isEmpty()) {
     img = QImage::fromData(bytes).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  }
   if (img.isNull()) {
     // drawn at build time by the art generator from the art lists
     ac::InitGeneratedArt();
@@ -215,6 +230,7 @@ QImage Image(const QString& name) {
     }
   }
   std::lock_guard lock(g_mutex);
+  if (mine) g_userTaken.insert(name);
   return g_cache.emplace(name, img).first->second;
 }
 

@@ -36,7 +36,9 @@ QImage Bitmap(int number);
 
 // The run-time placeholder of an entry (used when no drawn picture exists).
 QImage Placeholder(const Entry& entry);
-// True when the picture comes from a real file rather than the generator.
+// True when the picture comes from a real file rather than the generator: a
+// compiled-in one, or one of the user folder that its reader took (a
+// refused one is no file).
 bool HasFile(const QString& key);
 // The real file of a picture (the user folder's first, then the compiled-in
 // one), or empty. Only a regular file of the user folder is named.

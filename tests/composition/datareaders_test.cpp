@@ -177,7 +177,8 @@ TEST(DataReaders, AResourcePictureLargerThanItsUseIsRefusedOnEveryRoad) {
   };
   art::SetUserArtFolder({}, nullptr);
   std::map<QString, QImage> own;
-  for (const art::Entry& e : art::Entries()) own[e.key] = art::Image(e.key);
+  std::map<QString, bool> ownFile;  // what the drawings that stand in for missing artwork ask
+  for (const art::Entry& e : art::Entries()) own[e.key] = art::Image(e.key), ownFile[e.key] = art::HasFile(e.key);
   const auto drawn = [] {
     CCompositionDlg dlg{CompositionJob{}};
     const QMovie* movie = dlg.PreviewPane()->LoadingMovie();
@@ -205,6 +206,7 @@ TEST(DataReaders, AResourcePictureLargerThanItsUseIsRefusedOnEveryRoad) {
     const test::ResidentPeak peak;
     for (const art::Entry& e : art::Entries()) {
       ASSERT_EQ(art::Image(e.key), own[e.key]) << e.key.toStdString();
+      ASSERT_EQ(art::HasFile(e.key), ownFile[e.key]) << e.key.toStdString();
       ASSERT_LT(peak.GrowthMb(), 64.0) << e.key.toStdString();
     }
     EXPECT_EQ(art::FileBytes(QStringLiteral("LOADING")), BuiltInArt(QStringLiteral("LOADING")));

@@ -141,6 +141,7 @@ TEST(Art, AUserPictureIsHeldToTwiceItsListedSize) {
     EXPECT_EQ(art::Image(c.key), c.taken ? mine : builtIn);
     EXPECT_EQ(g_askedPixels, art::UserPicturePixels(c.key));
     EXPECT_EQ(art::FileBytes(c.key) == builtInBytes, !c.taken);
+    EXPECT_EQ(art::HasFile(c.key), c.taken);  // neither has a compiled-in file
     // without a reader the folder is not used
     art::SetUserArtFolder(dir.Path(), nullptr);
     EXPECT_EQ(art::Image(c.key), builtIn);
