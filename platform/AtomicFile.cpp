@@ -511,7 +511,7 @@ bool CopyRange(int in, uint64_t offset, int out, uint64_t size, const std::funct
         endsInHole = false;
       }
     }
-    if (!endsInHole || !holes) {
+    if (!endsInHole) {
       if (copied) n = std::min<uint64_t>(n, kCopyPieceBytes);
       ok = copyBytes(in, p, out, n);
     }
