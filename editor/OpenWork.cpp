@@ -322,6 +322,14 @@ int LoadLocalWorkData(const QString& file, const OpenWorkHooks& hooks, QString* 
       ShowMessage(LoadFormatString(156));
       return 0;
     }
+    // read no further than an archive of saved work is: a folder larger than
+    // any saved work is damaged, told at once, before anything is copied
+    uint64_t oldSize = 0;
+    if (!GetDirectorySize(old, oldSize, false, nullptr) || oldSize > TarMemoryMapped::kMaxArchiveSize) {
+      AC_LOG("saved work folder of %I64u bytes is no saved work : %s", oldSize, old);
+      ShowMessage(LoadFormatString(156));
+      return 0;
+    }
     if (!roomFor(old)) return 0;
     IProgress* progress = progressOn();
     QDir().mkpath(work);

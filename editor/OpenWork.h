@@ -73,6 +73,10 @@ int ChooseOpenXml(const QString& work, const OpenWorkHooks& hooks, QString* xmlP
 // XML. 1 with xmlPath, folder and name set; 0 on failure or cancel (the
 // user was told once, in words that name the work and say that its file is
 // unchanged where its parameters are damaged). With fromAutosave set when the autosave copy was taken.
+// An older saved work's folder is read no further than an archive of saved
+// work is (TarMemoryMapped::kMaxArchiveSize): a larger one is damaged work,
+// told at once, before anything is copied. The unpacking and the copy step
+// the progress window through each large file as they go.
 int LoadLocalWorkData(const QString& file, const OpenWorkHooks& hooks, QString* xmlPath, QString* folder,
                       QString* name, bool* fromAutosave = nullptr);
 

@@ -9,9 +9,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QImageReader>
 #include <QPainter>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <set>
 
 namespace ac::art {
 namespace {
@@ -23,6 +26,7 @@ constexpr qint64 kMaxUserArtBytes = 16LL * 1024 * 1024;
 
 std::mutex g_folderMutex;
 QString g_userFolder;
+UserPictureReader g_userReader = nullptr;
 
 // The compiled-in picture of key, or an empty string.
 QString builtInPath(const QString& key) {
@@ -37,7 +41,7 @@ QString filePath(const QString& key) {
   QString user;
   {
     std::lock_guard lock(g_folderMutex);
-    user = g_userFolder;
+    if (g_userReader) user = g_userFolder;
   }
   // Pictures brought by the resource update come first: regular files only
   // (what else stands there, a pipe or a device, is passed over).
@@ -74,6 +78,7 @@ QColor derivedColour(const QString& key) {
 
 std::mutex g_mutex;
 std::map<QString, QImage> g_cache;
+std::set<QString> g_userTaken;  // the names whose picture of the user folder was taken
 
 }  // namespace
 
@@ -90,31 +95,81 @@ const Entry* Find(const QString& key) {
 
 QString FilePath(const QString& key) { return filePath(key); }
 
-QByteArray FileBytes(const QString& key) {
-  const auto compiledIn = [](const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-  };
-  const QString path = filePath(key);
+namespace {
+
+QByteArray compiledInBytes(const QString& key) {
+  const QString path = builtInPath(key);
   if (path.isEmpty()) return {};
-  if (path.startsWith(u':')) return compiledIn(path);
-  BoundedRead read = ReadBoundedFile(path, kMaxUserArtBytes);
-  if (read.Read()) return std::move(read.bytes);
-  // a picture of the user's folder that became a pipe, a device or too large
-  // since it was looked up: the compiled-in one stands in
-  AC_LOG("picture not read (%d, %d) : %s", int(read.status), read.error, path);
-  return compiledIn(builtInPath(key));
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-bool HasFile(const QString& key) { return !filePath(key).isEmpty(); }
+// The picture of the user folder that stands for key, read and decoded
+// within its bound; nullopt when the user folder has none, or when the one
+// it has is refused (logged): the compiled-in picture stands in.
+struct UserPicture {
+  QByteArray bytes;
+  QImage image;
+};
+std::optional<UserPicture> userPicture(const QString& key) {
+  const QString path = filePath(key);
+  if (path.isEmpty() || path.startsWith(u':')) return std::nullopt;
+  UserPictureReader reader = nullptr;
+  {
+    std::lock_guard lock(g_folderMutex);
+    reader = g_userReader;
+  }
+  if (!reader) return std::nullopt;
+  BoundedRead read = ReadBoundedFile(path, kMaxUserArtBytes);
+  if (!read.Read()) {
+    // a picture that became a pipe, a device or too large since it was looked up
+    AC_LOG("picture not read (%d, %d) : %s", int(read.status), read.error, path);
+    return std::nullopt;
+  }
+  const qint64 most = UserPicturePixels(key);
+  QImage image = reader(read.bytes, most);
+  if (image.isNull()) {
+    AC_LOG("picture refused (at most %I64d pixels in place of %s) : %s", most, key, path);
+    return std::nullopt;
+  }
+  return UserPicture{std::move(read.bytes), std::move(image)};
+}
 
-void SetUserArtFolder(const QString& folder) {
+}  // namespace
+
+qint64 UserPicturePixels(const QString& key) {
+  QSize size;
+  if (const Entry* e = Find(key)) size = e->size;
+  else if (const QString builtIn = builtInPath(key); !builtIn.isEmpty()) size = QImageReader(builtIn).size();
+  constexpr qint64 kLeast = 128 * 128;
+  return std::max(kLeast, 4 * qint64(std::max(0, size.width())) * std::max(0, size.height()));
+}
+
+QByteArray FileBytes(const QString& key) {
+  if (const auto mine = userPicture(key)) return mine->bytes;
+  return compiledInBytes(key);
+}
+
+bool HasFile(const QString& key) {
+  const QString path = filePath(key);
+  if (path.isEmpty()) return false;
+  if (path.startsWith(u':')) return true;
+  // a picture of the user folder counts once its reader took it
+  Image(key);
+  std::lock_guard lock(g_mutex);
+  return g_userTaken.count(key) > 0 || !builtInPath(key).isEmpty();
+}
+
+void SetUserArtFolder(const QString& folder, UserPictureReader reader) {
+  if (!folder.isEmpty() && !reader) AC_LOG("picture folder without a reader, not used : %s", folder);
   {
     std::lock_guard lock(g_folderMutex);
     g_userFolder = folder;
+    g_userReader = reader;
   }
   std::lock_guard lock(g_mutex);
   g_cache.clear();
+  g_userTaken.clear();
 }
 
 QImage Placeholder(const Entry& entry) {
@@ -153,8 +208,13 @@ QImage Image(const QString& name) {
     if (it != g_cache.end()) return it->second;
   }
   QImage img;
-  if (const QByteArray bytes = FileBytes(name); !bytes.isEmpty())
+  bool mine = false;
+  if (auto user = userPicture(name)) {
+    img = std::move(user->image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    mine = !img.isNull();
+  } else if (const QByteArray bytes = compiledInBytes(name); !bytes.isEmpty()) {
     img = QImage::fromData(bytes).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  }
   if (img.isNull()) {
     // drawn at build time by the art generator from the art lists
     ac::InitGeneratedArt();
@@ -170,6 +230,7 @@ QImage Image(const QString& name) {
     }
   }
   std::lock_guard lock(g_mutex);
+  if (mine) g_userTaken.insert(name);
   return g_cache.emplace(name, img).first->second;
 }
 

@@ -36,7 +36,9 @@ QImage Bitmap(int number);
 
 // The run-time placeholder of an entry (used when no drawn picture exists).
 QImage Placeholder(const Entry& entry);
-// True when the picture comes from a real file rather than the generator.
+// True when the picture comes from a real file rather than the generator: a
+// compiled-in one, or one of the user folder that its reader took (a
+// refused one is no file).
 bool HasFile(const QString& key);
 // The real file of a picture (the user folder's first, then the compiled-in
 // one), or empty. Only a regular file of the user folder is named.
@@ -44,12 +46,30 @@ QString FilePath(const QString& key);
 // The bytes of that file, for pictures read by other readers (an
 // animation): a file of the user folder is read as ReadBoundedFile reads
 // (platform/BoundedRead.h: no wait on a pipe, no device read, at most
-// 16 MiB); one refused gives the compiled-in picture's bytes. Empty when
-// there is none. Never read a picture of the user folder by its name.
+// 16 MiB) and handed on only when its reader (SetUserArtFolder) decodes it
+// within the key's bound (UserPicturePixels); one refused gives the
+// compiled-in picture's bytes. Empty when there is none. Never read a
+// picture of the user folder by its name.
 QByteArray FileBytes(const QString& key);
+
+// How a picture of the user folder is decoded: the picture its file's bytes
+// hold when it has at most maxPixels pixels, decided from its declared size
+// before any pixel is decoded; else a null image (the reader logs why).
+using UserPictureReader = QImage (*)(const QByteArray& bytes, qint64 maxPixels);
+// The most pixels a picture of the user folder may have in place of key's:
+// the windows lay it out at its listed size (a name not listed: its
+// compiled-in picture's), so it may be twice as wide and twice as high (a
+// screen of twice the density), and never less than 128 x 128. A small file
+// can declare a picture of gigabytes: one beyond its bound is refused
+// (logged) and the compiled-in picture stands in, as for a file that is no
+// regular file.
+qint64 UserPicturePixels(const QString& key);
 
 // A per-user folder whose pictures (<key>.png, .gif or .bmp) are used before
 // the compiled-in ones: the resource update installs newer pictures there.
-void SetUserArtFolder(const QString& folder);
+// Its pictures are decoded by reader only (the decoder of services/image,
+// which reads within the decode limits); without a reader the folder is not
+// used. An empty folder uses none.
+void SetUserArtFolder(const QString& folder, UserPictureReader reader);
 
 }  // namespace ac::art

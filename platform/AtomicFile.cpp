@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <signal.h>
@@ -447,9 +448,11 @@ int64_t ReadFully(int fd, char* buffer, size_t size) {
   return int64_t(got);
 }
 
-bool CopyRange(int in, uint64_t offset, int out, uint64_t size) {
-  // The kernel copies between the files without a trip through this
-  // process where the file systems allow it.
+namespace {
+
+// Copies size bytes of `in` from offset onto `out` at its position, the
+// kernel copying between the files where the file systems allow it.
+bool copyBytes(int in, uint64_t offset, int out, uint64_t size) {
   while (size > 0) {
     loff_t from = loff_t(offset);
     const ssize_t n = ::copy_file_range(in, &from, out, nullptr, size_t(std::min<uint64_t>(size, 1u << 30)), 0);
@@ -476,6 +479,52 @@ bool CopyRange(int in, uint64_t offset, int out, uint64_t size) {
     size -= uint64_t(n);
   }
   return true;
+}
+
+}  // namespace
+
+bool CopyRange(int in, uint64_t offset, int out, uint64_t size, const std::function<void(uint64_t copied)>& copied) {
+  const uint64_t end = offset + size;
+  // Holes of `in` are kept as holes where `out` ends at its position (a new
+  // file: nothing of its own lies under them) and `in` holds the whole range.
+  struct stat inStat {}, outStat {};
+  const off_t outStart = ::lseek(out, 0, SEEK_CUR);
+  const off_t inPosition = ::lseek(in, 0, SEEK_CUR);
+  const bool holes = outStart >= 0 && inPosition >= 0 && ::fstat(in, &inStat) == 0 && ::fstat(out, &outStat) == 0 &&
+                     S_ISREG(inStat.st_mode) && S_ISREG(outStat.st_mode) && outStat.st_size == outStart &&
+                     uint64_t(inStat.st_size) >= end;
+  bool ok = true;
+  bool endsInHole = false;
+  uint64_t p = offset;
+  while (ok && p < end) {
+    uint64_t n = end - p;
+    if (holes) {
+      off_t data = ::lseek(in, off_t(p), SEEK_DATA);
+      if (data < 0 && errno == ENXIO) data = off_t(end);  // a hole to the file's end
+      if (data > off_t(p)) {
+        n = std::min<uint64_t>(uint64_t(data), end) - p;
+        ok = ::lseek(out, off_t(n), SEEK_CUR) >= 0;
+        endsInHole = true;
+      } else {
+        const off_t hole = ::lseek(in, off_t(p), SEEK_HOLE);
+        if (hole > off_t(p)) n = std::min<uint64_t>(n, uint64_t(hole) - p);
+        endsInHole = false;
+      }
+    }
+    if (!endsInHole) {
+      if (copied) n = std::min<uint64_t>(n, kCopyPieceBytes);
+      ok = copyBytes(in, p, out, n);
+    }
+    if (!ok) break;
+    p += n;
+    if (copied) copied(p - offset);
+  }
+  const int err = errno;
+  if (holes) ::lseek(in, inPosition, SEEK_SET);
+  // a range that ends in a hole: the file is given its length
+  if (ok && holes && endsInHole && ::ftruncate(out, outStart + off_t(size)) != 0) return false;
+  errno = err;
+  return ok;
 }
 
 }  // namespace ac

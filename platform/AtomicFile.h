@@ -16,6 +16,7 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace ac {
 
@@ -162,6 +163,13 @@ int64_t ReadFully(int fd, char* buffer, size_t size);
 
 // Copies size bytes of `in` from offset onto `out` at its current position.
 // False on a read or write error or when `in` ends early (errno ENODATA).
-bool CopyRange(int in, uint64_t offset, int out, uint64_t size);
+// The holes of a sparse `in` stay holes when `out` ends at its position (a
+// new file): a file of gigabytes of holes is copied in an instant, taking
+// no room. With copied given, the data goes in pieces of at most
+// kCopyPieceBytes and copied is called with the bytes done after each, so
+// that a long copy steps its caller's progress window.
+inline constexpr uint64_t kCopyPieceBytes = uint64_t(8) << 20;
+bool CopyRange(int in, uint64_t offset, int out, uint64_t size,
+               const std::function<void(uint64_t copied)>& copied = {});
 
 }  // namespace ac

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -143,7 +144,8 @@ QString kindTitle(int kind) {
 
 // Copies one file over its destination through a temporary file beside it,
 // so that a failed copy never leaves a partial file under the name.
-bool copyFile(const fs::path& from, const fs::path& to, std::error_code& ec) {
+bool copyFile(const fs::path& from, const fs::path& to, std::error_code& ec,
+              const std::function<void(uint64_t)>& copied = {}) {
   fs::create_directories(to.parent_path(), ec);
   if (ec) return false;
   // a regular file only, opened without waiting: a pipe is not waited on,
@@ -160,7 +162,7 @@ bool copyFile(const fs::path& from, const fs::path& to, std::error_code& ec) {
   }
   QString tmp;
   const int out = ac::CreateUniqueTemp(fromPath(to), &tmp);
-  bool ok = out >= 0 && ac::CopyRange(in, 0, out, uint64_t(st.st_size));
+  bool ok = out >= 0 && ac::CopyRange(in, 0, out, uint64_t(st.st_size), copied);
   if (!ok) ec = std::error_code(errno, std::generic_category());
   ::close(in);
   if (out >= 0) {
@@ -280,6 +282,19 @@ bool FolderOperation(const QString& source, const QString& destination, int kind
     return false;
   }
   AC_LOG("Src:%s\nDest:%s\n%s Failed : 0x%08x\n%s", source, destination, kindTitle(kind), ec.value(),
+         FormatWin32Error(ec.value()));
+  return false;
+}
+
+bool CopyFileStepping(const QString& source, const QString& destination, const std::function<void(uint64_t)>& copied) {
+  if (source.isEmpty() || destination.isEmpty() || source.size() >= ac::kMaxOperationPath ||
+      destination.size() >= ac::kMaxOperationPath) {
+    AC_LOG("Invalide Parameter : %s", source);
+    return false;
+  }
+  std::error_code ec;
+  if (copyFile(toPath(source), toPath(destination), ec, copied)) return true;
+  AC_LOG("Src:%s\nDest:%s\n%s Failed : 0x%08x\n%s", source, destination, kindTitle(ac::FO_COPY_KIND), ec.value(),
          FormatWin32Error(ec.value()));
   return false;
 }

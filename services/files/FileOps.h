@@ -5,6 +5,7 @@
 // and unique picture names. GUI thread only.
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace ac {
@@ -36,6 +37,12 @@ bool WildcardMatch(const QString& pattern, const QString& name);
 // path or an empty file succeeds without doing anything. With the retry
 // flag, a delete that meets a busy file is tried once more after a second.
 bool FolderOperation(const QString& source, const QString& destination, int kind, bool retry);
+// Copies one file as FolderOperation copies a file (through a temporary file
+// beside the destination, which it replaces only when whole; the holes of a
+// sparse file kept), calling copied with the bytes done after each piece of
+// at most ac::kCopyPieceBytes (platform/AtomicFile.h): a long copy steps its
+// caller's progress window as it goes.
+bool CopyFileStepping(const QString& source, const QString& destination, const std::function<void(uint64_t)>& copied);
 // True when the first match of the path is a folder or a file of more than 0 bytes.
 bool IsExistFile(const QString& path);
 // The file's size; 0 when missing, empty or not a plain file. Tells nothing:

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
+#include <algorithm>
 #include <sys/statvfs.h>
 
 namespace {
@@ -214,14 +215,20 @@ bool copyFolder(const QString& source, const QString& destination, ac::IProgress
       // the copy operation takes empty files for missing ones: make the empty copy here
       ok = QDir().mkpath(dest) && QFile(target).open(QIODevice::WriteOnly | QIODevice::Truncate);
     } else {
-      ok = FolderOperation(e.path, target, ac::FO_COPY_KIND, true);
+      // a large file steps the bar as it goes, so that the windows stay painted
+      const uint64_t before = counters.copied;
+      ok = CopyFileStepping(e.path, target, [&](uint64_t done) {
+        if (progress && counters.total > 0 && done < e.size)
+          progress->Step(ac::IProgress::SetPosition, int(std::min(before + done, counters.total) * 100 / counters.total));
+      });
     }
     if (!ok) {
       AC_LOG("copy failed : %s", e.path);
       return false;
     }
     counters.copied += e.size;
-    if (progress && counters.total > 0) progress->Step(ac::IProgress::SetPosition, int(counters.copied * 100 / counters.total));
+    if (progress && counters.total > 0)
+      progress->Step(ac::IProgress::SetPosition, int(std::min(counters.copied, counters.total) * 100 / counters.total));
   }
   return true;
 }

@@ -63,7 +63,9 @@ QString FormatByteSize(uint64_t bytes);
 // photo (unless it is already counted).
 bool IsDuplicated(ac::PhotoUseItem* item, const ac::IPageList* pages);
 // Copies the source folder's content into the destination folder, stepping
-// the progress to copied * 100 / total. Any file or sub-folder that cannot be
+// the progress to copied * 100 / total after each file and each piece of a
+// large one (CopyFileStepping), so that the windows stay painted while it
+// runs; the holes of a sparse file are kept. Any file or sub-folder that cannot be
 // copied makes it fail; the caller checks the room first (CheckFreeDiskSize)
 // and tells what it keeps.
 bool CopyDirectory(const QString& source, const QString& destination, ac::IProgress* progress);

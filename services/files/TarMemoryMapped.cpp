@@ -616,7 +616,11 @@ bool TarMemoryMapped::UnTar(const QString& archive, ac::IProgress* progress, boo
           if (readFully(fd, bytes.data(), size_t(header->size), p))
             m_pDataFiles->push_back({QString(name).replace(u'\\', u'/'), bytes});
         }
-        if (!root.isEmpty() && !dest.isEmpty() && !Extract(fd, root, dest, p, header->size)) {
+        // a large entry steps the bar as it goes, so that the windows stay painted
+        const auto copied = [&](uint64_t done) {
+          if (progress && done < header->size) progress->Step(ac::IProgress::SetPosition, int((p + done) * 100 / archiveSize));
+        };
+        if (!root.isEmpty() && !dest.isEmpty() && !Extract(fd, root, dest, p, header->size, copied)) {
           const int err = errno;
           const QString error = FormatWin32Error(err);
           m_strFailure = failureText("Extract Failed", err, header->path);
@@ -642,7 +646,8 @@ bool TarMemoryMapped::UnTar(const QString& archive, ac::IProgress* progress, boo
   return ok;
 }
 
-bool TarMemoryMapped::Extract(int archive, const QString& root, const QString& rel, uint64_t offset, uint64_t size) {
+bool TarMemoryMapped::Extract(int archive, const QString& root, const QString& rel, uint64_t offset, uint64_t size,
+                              const std::function<void(uint64_t)>& copied) {
   if (size == 0) return true;
   const qsizetype cut = rel.lastIndexOf(u'/');
   const auto noteFull = [&root, &rel] {
@@ -657,7 +662,7 @@ bool TarMemoryMapped::Extract(int archive, const QString& root, const QString& r
   QByteArray temp;
   const int out = ac::CreateTempAt(folder.get(), &temp);
   if (out < 0) return noteFull();
-  bool ok = ac::CopyRange(archive, offset, out, size);
+  bool ok = ac::CopyRange(archive, offset, out, size, copied);
   int err = ok ? 0 : errno;
   if (::close(out) != 0 && ok) {
     ok = false;

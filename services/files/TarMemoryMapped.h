@@ -32,6 +32,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class TarMemoryMapped {
@@ -68,7 +69,9 @@ public:
   // folder, or with BesideArchive into a folder named like the archive
   // without its extension. PicturesOnly extracts only the files below the
   // archived folder's "images" folder, without that folder level.
-  // A failed extraction leaves FailureText for the caller to tell.
+  // A failed extraction leaves FailureText for the caller to tell. The
+  // progress goes to each entry's end as it is written, and through a large
+  // entry piece by piece (ac::CopyRange), so that the windows stay painted.
   bool UnTar(const QString& archive, ac::IProgress* progress, bool checkOnly, unsigned mode);
   // What the last UnTar could not extract, in the customer's words (text
   // 64005 naming the entry); empty when it failed otherwise (a damaged
@@ -105,7 +108,9 @@ private:
   bool FlushChunk();
   // Writes one entry's data to root/rel ('/'-separated) through a temporary
   // file beside it; the folders on the way are made, never followed links.
-  bool Extract(int archive, const QString& root, const QString& rel, uint64_t offset, uint64_t size);
+  // copied is told the bytes done after each piece (ac::CopyRange).
+  bool Extract(int archive, const QString& root, const QString& rel, uint64_t offset, uint64_t size,
+               const std::function<void(uint64_t)>& copied);
 
   const ac::IPageList* m_pPages = nullptr;
   QStringList m_lstLeftOut;

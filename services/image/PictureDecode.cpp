@@ -102,6 +102,17 @@ private:
   bool m_expired = false;
 };
 
+// The size Qt's reader decodes a picture at, as the file declares it: the
+// reader's own answer, which for a GIF is its first frame's size, while the
+// reader composes every frame on the whole screen the GIF declares (a GIF of
+// one pixel on a screen of 7000 x 7000 decodes to 7000 x 7000).
+QSize declaredSize(QImageReader& reader, QIODevice* device, const QUuid& format) {
+  const QSize size = reader.size();
+  if (format != ImageFormat::GIF || !size.isValid()) return size;
+  const ReducedFacts gif = ReadReducedFacts(device);
+  return gif.size.isEmpty() ? size : size.expandedTo(gif.size);
+}
+
 // The least size in the picture's proportions that covers need in both
 // directions; the picture's own size when it covers no more than need.
 QSize reducedSize(QSize size, QSize need) {
@@ -136,7 +147,7 @@ DecodedPicture readOther(QIODevice* device, QImage::Format want, int unreadable,
   if (out.format == ImageFormat::Undefined) out.format = ImageFormat::MemoryBMP;
   // The declared size decides before any pixel is decoded; a reader that
   // cannot tell it leaves the decode unbounded, so the picture is refused.
-  const QSize size = reader.size();
+  const QSize size = declaredSize(reader, device, out.format);
   out.fileSize = size.isValid() ? size : QSize();
   if (!size.isValid() || size.isEmpty())
     return failed(std::move(out), kStatusGenericError, QStringLiteral("the picture's size cannot be read"));
@@ -363,6 +374,36 @@ DecodedPicture DecodePictureData(const QByteArray& data, const std::function<QSi
   DecodedPicture out = readOther(&buffer, want, kStatusUnknownImageFormat, need, maxBytes, deadline);
   if (buffer.expired()) out.error = DecodeOverdueReason();
   return out;
+}
+
+QImage DecodeResourcePicture(const QByteArray& bytes, qint64 maxPixels) {
+  QByteArray data = bytes;  // shared, not copied
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::ReadOnly);
+  QSize size;
+  {
+    PictureReader reader(&buffer);
+    if (reader.refused()) {
+      AC_LOG("resource picture refused : %s", reader.errorString());
+      return {};
+    }
+    size = declaredSize(*reader, &buffer, RawFormatOfReader(reader->format()));
+  }
+  if (!size.isValid() || size.isEmpty()) {
+    AC_LOG("resource picture refused : its size cannot be read");
+    return {};
+  }
+  if (qint64(size.width()) * size.height() > maxPixels) {
+    AC_LOG("resource picture refused : %d x %d, more than %I64d pixels", size.width(), size.height(), maxPixels);
+    return {};
+  }
+  DecodedPicture decoded = DecodePictureData(bytes, QSize(), QImage::Format_ARGB32_Premultiplied);
+  if (decoded.status != kStatusOk || decoded.image.isNull() || decoded.cut) {
+    AC_LOG("resource picture refused (%d x %d) : %s", size.width(), size.height(),
+           decoded.error.isEmpty() ? QStringLiteral("not whole") : decoded.error);
+    return {};
+  }
+  return std::move(decoded.image);
 }
 
 namespace {

@@ -99,6 +99,16 @@ DecodedPicture DecodePictureData(const QByteArray& data, QSize minSize = QSize()
 DecodedPicture DecodePictureData(const QByteArray& data, const std::function<QSize(QSize)>& needFor,
                                  QImage::Format want, QDeadlineTimer deadline, qint64 maxBytes = 0);
 
+// A picture of the program's own that the resource update brought (the art
+// registry's reader, platform/Art.h): decoded whole, in
+// Format_ARGB32_Premultiplied, from its file's bytes when the size it
+// declares has at most maxPixels pixels; a null image (logged) when it
+// declares more, when its size cannot be read or when it is damaged or cut
+// short. The declared size is read through PictureReader before any pixel
+// is decoded, so a small file declaring a picture of gigabytes costs
+// nothing. Any thread; shows nothing.
+QImage DecodeResourcePicture(const QByteArray& bytes, qint64 maxPixels);
+
 // Whether a picture file holds the whole picture it declares. A JPEG's
 // markers are walked to its end marker and nothing is decoded
 // (JpegFileReachesItsEnd: its data are judged by the order's stricter check,

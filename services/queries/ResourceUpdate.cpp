@@ -8,6 +8,7 @@
 #include "services/net/UrlEncode.h"
 #include "services/xml/XML.h"
 #include "services/catalog/ResourceList.h"
+#include "services/image/PictureDecode.h"
 #include "services/xml/XmlValues.h"
 
 #include "platform/Art.h"
@@ -100,7 +101,7 @@ int ac::UpdateResourceWith(IDownloadQueue& download) {
   if (!InternetConnected()) return 1;
   const QString folder = GetResourceFolder();
   if (folder.isEmpty()) return 0;
-  ac::art::SetUserArtFolder(folder);
+  ac::art::SetUserArtFolder(folder, &ac::DecodeResourcePicture);
   const QString address = ac::ServiceUrl(QStringLiteral("/ksake/ResourceUpdate.xml"));
   CXML xml(address, 1);
   if (!xml.m_bLoadStatus) {

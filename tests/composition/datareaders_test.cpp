@@ -13,8 +13,11 @@
 #include "retoucher/RetouchPrompts.h"
 #include "retoucher/RetouchTexts.h"
 #include "services/files/TarMemoryMapped.h"
+#include "services/image/PictureDecode.h"
+#include "tests/support/HostilePictures.h"
 #include "tests/support/PipeReleaser.h"
 #include "tests/support/RefusedAtOnce.h"
+#include "tests/support/ResidentPeak.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +28,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -104,18 +108,18 @@ TEST(DataReaders, APipeADeviceOrAHugeFileIsRefusedAtOnceByEveryReader) {
        }},
       {"a picture of the resource update", true,
        [&builtInLoading](const QString& folder) {
-         art::SetUserArtFolder(folder);
+         art::SetUserArtFolder(folder, &DecodeResourcePicture);
          const QImage image = art::Image(QStringLiteral("LOADING"));
          const QByteArray bytes = art::FileBytes(QStringLiteral("LOADING"));
-         art::SetUserArtFolder({});
+         art::SetUserArtFolder({}, nullptr);
          // the program's own picture stands in
          return bytes == builtInLoading && image == QImage::fromData(builtInLoading).convertToFormat(image.format());
        }},
       {"the composition window's animation", true,
        [](const QString& folder) {
-         art::SetUserArtFolder(folder);
+         art::SetUserArtFolder(folder, &DecodeResourcePicture);
          const CCompositionDlg dlg{CompositionJob{}};
-         art::SetUserArtFolder({});
+         art::SetUserArtFolder({}, nullptr);
          const QMovie* movie = dlg.PreviewPane()->LoadingMovie();
          return movie && movie->frameCount() == 8;
        }},
@@ -150,4 +154,64 @@ TEST(DataReaders, APipeADeviceOrAHugeFileIsRefusedAtOnceByEveryReader) {
     }
   }
   retouch::CurrentPrompts() = savedPrompts;
+}
+
+// A picture the resource update left whose small file declares a picture
+// far larger than its use (what a damaged disk or a hostile update can
+// leave) under every picture name: each road that reads such a picture
+// refuses it (the pictures the windows, the skinned controls and the pages
+// draw, the composition window's animation), the program's own picture is
+// drawn in its place, and memory stays bounded.
+TEST(DataReaders, AResourcePictureLargerThanItsUseIsRefusedOnEveryRoad) {
+  using namespace ac;
+  struct Row {
+    const char* what;
+    QByteArray bytes;
+    const char* extension;
+  };
+  const Row rows[] = {
+      {"a PNG of 7000 x 7000", test::FlatPng(7000, 7000, QColor(200, 30, 30)), ".png"},
+      {"a PNG of 30000 x 30000", test::FlatPng(30000, 30000, QColor(200, 30, 30)), ".png"},
+      {"a GIF of 7000 x 7000", test::ScreenGif(7000, 7000), ".gif"},
+      {"a GIF of 30000 x 30000", test::ScreenGif(30000, 30000), ".gif"},
+  };
+  art::SetUserArtFolder({}, nullptr);
+  std::map<QString, QImage> own;
+  std::map<QString, bool> ownFile;  // what the drawings that stand in for missing artwork ask
+  for (const art::Entry& e : art::Entries()) own[e.key] = art::Image(e.key), ownFile[e.key] = art::HasFile(e.key);
+  const auto drawn = [] {
+    CCompositionDlg dlg{CompositionJob{}};
+    const QMovie* movie = dlg.PreviewPane()->LoadingMovie();
+    EXPECT_TRUE(movie && movie->frameCount() == 8);  // the program's own animation
+    return dlg.grab().toImage();
+  };
+  const QImage ownWindow = drawn();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    ASSERT_LT(row.bytes.size(), 200 * 1024);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString first = dir.filePath(QStringLiteral("picture"));
+    {
+      QFile file(first);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      ASSERT_EQ(file.write(row.bytes), row.bytes.size());
+    }
+    // one file under every name (hard links: no room taken)
+    for (const art::Entry& e : art::Entries())
+      ASSERT_EQ(::link(QFile::encodeName(first).constData(),
+                       QFile::encodeName(dir.filePath(e.key + QLatin1String(row.extension))).constData()),
+                0);
+    art::SetUserArtFolder(dir.path(), &DecodeResourcePicture);
+    const test::ResidentPeak peak;
+    for (const art::Entry& e : art::Entries()) {
+      ASSERT_EQ(art::Image(e.key), own[e.key]) << e.key.toStdString();
+      ASSERT_EQ(art::HasFile(e.key), ownFile[e.key]) << e.key.toStdString();
+      ASSERT_LT(peak.GrowthMb(), 64.0) << e.key.toStdString();
+    }
+    EXPECT_EQ(art::FileBytes(QStringLiteral("LOADING")), BuiltInArt(QStringLiteral("LOADING")));
+    EXPECT_LE(test::MaxChannelDiff(drawn(), ownWindow), 2);
+    EXPECT_LT(peak.GrowthMb(), 64.0);
+    art::SetUserArtFolder({}, nullptr);
+  }
 }

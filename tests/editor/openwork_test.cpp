@@ -435,3 +435,68 @@ TEST_F(OpenCommand, OpeningReplacesTheWorkFolder) {
 }
 
 }  // namespace
+
+// An older saved work's folder (beside a file of its name of 0 bytes) is
+// read within the bound an archive of saved work keeps: one holding a
+// sparse member of 2 GB is taken in at once, the member's holes kept (no
+// 2 GB written), and a member of real data steps the progress window piece
+// by piece while it is copied, so that the windows answer; one larger than
+// any saved work is damaged work, told once and at once, the work folder
+// as it was.
+TEST_F(OpenWork, AnOlderWorkFolderIsReadWithinTheBoundAsTheWindowAnswers) {
+  const ac::test::ScopedLargeDisk room;  // the room the open checks first is there
+  ASSERT_EQ(ac::SaveTempData(m_editor, m_work, "x"), 1);
+  const auto saved = Tree(m_work);
+  struct Row {
+    const char* name;
+    qint64 sparse;
+    bool taken;
+  };
+  const Row rows[] = {{"Huge", qint64(TarMemoryMapped::kMaxArchiveSize) + 1, false}, {"Old", 2LL << 30, true}};
+  const qint64 dataBytes = 5 * qint64(ac::kCopyPieceBytes) + 123;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const QString old = m_dest.File(QLatin1String(row.name));
+    ASSERT_TRUE(QDir().mkpath(old));
+    for (const auto& [name, bytes] : saved) ASSERT_TRUE(WriteFile(old + u'/' + name, bytes));
+    {
+      QFile sparse(old + QStringLiteral("/images/sparse.jpg"));
+      ASSERT_TRUE(sparse.open(QIODevice::WriteOnly));
+      ASSERT_TRUE(sparse.resize(row.sparse));  // made at once, taking no room
+    }
+    const QByteArray data(dataBytes, 'd');
+    ASSERT_TRUE(WriteFile(old + QStringLiteral("/images/data.jpg"), data));
+    ASSERT_TRUE(WriteFile(m_dest.File(QLatin1String(row.name) + ".wqk"), QByteArray()));
+    QDir(m_work).removeRecursively();
+    ac::test::RecordingProgress progress;
+    // steps while the member of real data is on its way (not yet in place)
+    int stepsWithin = 0;
+    progress.onStep = [&](int, int) {
+      stepsWithin += !QFileInfo::exists(m_work + QStringLiteral("/images/data.jpg")) &&
+                     QFileInfo::exists(m_work + QStringLiteral("/images"));
+    };
+    ac::OpenWorkHooks h = Hooks();
+    h.showProgress = [&progress](const QString&, const QString&, int) { return &progress; };
+    m_prompter.Clear();
+    if (!row.taken) {
+      ac::test::ExpectRefusedAtOnce([&] { return Open(m_dest.File(QLatin1String(row.name) + ".wqk"), h) == 0; });
+      QStringList shown;
+      for (const auto& m : m_prompter.Messages()) shown << m.text;
+      EXPECT_EQ(shown, QStringList{LoadFormatString(156)});
+      EXPECT_FALSE(QFileInfo::exists(m_work + QStringLiteral("/images/sparse.jpg")));
+      continue;
+    }
+    const ac::test::ResidentPeak peak;
+    ASSERT_EQ(Open(m_dest.File(QLatin1String(row.name) + ".wqk"), h), 1);
+    EXPECT_LT(peak.GrowthMb(), 64.0);
+    const QString copy = m_work + QStringLiteral("/images/sparse.jpg");
+    EXPECT_EQ(QFileInfo(copy).size(), row.sparse);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(copy).constData(), &st), 0);
+    EXPECT_LT(qint64(st.st_blocks) * 512, 1LL << 20) << "the holes were written out";
+    EXPECT_EQ(ReadFile(m_work + QStringLiteral("/images/data.jpg")), data);
+    EXPECT_GE(stepsWithin, 5);
+    ASSERT_FALSE(progress.calls.empty());
+    EXPECT_EQ(progress.calls.back(), std::make_pair(int(ac::IProgress::SetPosition), 100));
+  }
+}

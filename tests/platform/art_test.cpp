@@ -1,13 +1,35 @@
 #include "platform/Art.h"
 #include "tests/support/TestSupport.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImageReader>
 #include <QFile>
 #include <gtest/gtest.h>
 #include <map>
 #include <thread>
 
 using namespace ac;
+
+namespace {
+
+// The bounds the art registry asked its reader for, by the last one.
+qint64 g_askedPixels = 0;
+
+// A reader as the program's decoder is for this library's tests: the
+// picture when it declares at most maxPixels pixels.
+QImage ReadWithin(const QByteArray& bytes, qint64 maxPixels) {
+  g_askedPixels = maxPixels;
+  QBuffer buffer;
+  buffer.setData(bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  const QSize size = reader.size();
+  if (!size.isValid() || qint64(size.width()) * size.height() > maxPixels) return {};
+  return reader.read();
+}
+
+}  // namespace
 
 TEST(Art, EveryListedPictureHasItsDesignedSize) {
   ASSERT_FALSE(art::Entries().empty());
@@ -75,11 +97,56 @@ TEST(Art, TheUserFolderComesFirstForRegularFilesOnly) {
   mine.fill(QColor(10, 200, 30));
   ASSERT_TRUE(mine.save(dir.File("IDR_PNG_WARNING.png"), "PNG"));
   ASSERT_TRUE(QDir().mkpath(dir.File("IDR_PNG_IMAGE_LAYOUT.png")));  // a folder of a picture's name
-  art::SetUserArtFolder(dir.Path());
+  art::SetUserArtFolder(dir.Path(), &ReadWithin);
   EXPECT_EQ(art::FilePath("IDR_PNG_WARNING"), dir.File("IDR_PNG_WARNING.png"));
   EXPECT_EQ(art::Image("IDR_PNG_WARNING"), mine);
   EXPECT_NE(art::FilePath("IDR_PNG_IMAGE_LAYOUT"), dir.File("IDR_PNG_IMAGE_LAYOUT.png"));
   EXPECT_FALSE(art::Image("IDR_PNG_IMAGE_LAYOUT").isNull());
-  art::SetUserArtFolder({});
+  art::SetUserArtFolder({}, nullptr);
   EXPECT_NE(art::Image("IDR_PNG_WARNING"), mine);
+}
+
+// A picture of the user folder may be twice as wide and twice as high as the
+// windows lay it out (never held to less than 128 x 128): its reader is asked
+// for that bound, and a picture it refuses leaves the program's own in its
+// place, for the picture and for its bytes. A folder without a reader is
+// not used.
+TEST(Art, AUserPictureIsHeldToTwiceItsListedSize) {
+  EXPECT_EQ(art::UserPicturePixels("IDR_PNG_QRIMG_a4h"), 4 * 645 * 335);
+  EXPECT_EQ(art::UserPicturePixels("IDR_PNG_WARNING"), 128 * 128);  // listed at 67 x 24
+  EXPECT_EQ(art::UserPicturePixels("IDR_PNG_NO_SUCH_PICTURE"), 128 * 128);
+
+  test::TempFolder dir;
+  struct Case {
+    const char* key;
+    QSize size;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"IDR_PNG_FACE_ALARM", {512, 108}, true},   {"IDR_PNG_FACE_ALARM", {513, 108}, false},
+      {"IDR_PNG_FACE_ALARM", {1000, 1000}, false}, {"IDR_PNG_WARNING", {128, 128}, true},
+      {"IDR_PNG_WARNING", {129, 128}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.key << " " << c.size.width() << " x " << c.size.height());
+    art::SetUserArtFolder({}, nullptr);
+    const QImage builtIn = art::Image(c.key);
+    const QByteArray builtInBytes = art::FileBytes(c.key);
+    QImage mine(c.size, QImage::Format_ARGB32_Premultiplied);
+    mine.fill(QColor(10, 200, 30));
+    const QString file = dir.File(QLatin1String(c.key) + ".png");
+    ASSERT_TRUE(mine.save(file, "PNG"));
+    art::SetUserArtFolder(dir.Path(), &ReadWithin);
+    g_askedPixels = 0;
+    EXPECT_EQ(art::Image(c.key), c.taken ? mine : builtIn);
+    EXPECT_EQ(g_askedPixels, art::UserPicturePixels(c.key));
+    EXPECT_EQ(art::FileBytes(c.key) == builtInBytes, !c.taken);
+    EXPECT_EQ(art::HasFile(c.key), c.taken);  // neither has a compiled-in file
+    // without a reader the folder is not used
+    art::SetUserArtFolder(dir.Path(), nullptr);
+    EXPECT_EQ(art::Image(c.key), builtIn);
+    EXPECT_EQ(art::FileBytes(c.key), builtInBytes);
+    QFile::remove(file);
+  }
+  art::SetUserArtFolder({}, nullptr);
 }

@@ -1,3 +1,4 @@
+#include "platform/AtomicFile.h"
 #include "platform/Prompter.h"
 #include "services/core/DataPath.h"
 #include "services/files/FolderSize.h"
@@ -435,4 +436,26 @@ TEST(Archive, NeverWritesThroughLinksInTheTarget) {
   EXPECT_EQ(ReadFile(outside.File("victim.txt")), "keep");
   EXPECT_FALSE(QFileInfo(box.File("case/a.jpg")).isSymLink());
   EXPECT_EQ(ReadFile(box.File("case/a.jpg")), "new");
+}
+
+// An entry of many megabytes steps the progress piece by piece as it is
+// written out, so that the windows stay painted while it is taken out; the
+// bar never goes back and ends at 100.
+TEST(Archive, ALargeEntryStepsTheProgressAsItIsWritten) {
+  TempFolder t;
+  const qint64 size = 5 * qint64(ac::kCopyPieceBytes) + 123;
+  const QByteArray big(size, 'e');
+  const QByteArray octal = QByteArray::number(size, 8);
+  const QByteArray archive = ArchiveHeader("Temp", "0", '5') + ArchiveHeader("Temp\\big.jpg", octal.constData(), '1') +
+                             big + ArchiveHeader("Temp\\after.xml", "3", '0') + "<a>";
+  ASSERT_TRUE(WriteFile(t.File("big.wqk"), archive));
+  ac::test::RecordingProgress progress;
+  TarMemoryMapped reader;
+  ASSERT_TRUE(reader.UnTar(t.File("big.wqk"), &progress, false, TarMemoryMapped::BesideArchive));
+  EXPECT_EQ(ReadFile(t.File("big/big.jpg")), big);
+  // one step after each of the three entries, and five within the large one
+  EXPECT_EQ(progress.Count(ac::IProgress::SetPosition), 8);
+  for (size_t i = 1; i < progress.calls.size(); ++i) EXPECT_GE(progress.calls[i].second, progress.calls[i - 1].second);
+  ASSERT_FALSE(progress.calls.empty());
+  EXPECT_EQ(progress.calls.back(), std::make_pair(int(ac::IProgress::SetPosition), 100));
 }

@@ -15,6 +15,7 @@
 #include "services/image/JpegHandOver.h"
 #include "services/image/Picture.h"
 #include "services/image/PictureDecode.h"
+#include "tests/support/HostilePictures.h"
 #include "tests/support/JpegFixtures.h"
 #include "tests/support/TestSupport.h"
 
@@ -338,3 +339,24 @@ TEST(PictureCrop, IsHeldToThePicture) {
   EXPECT_GE(key.WholeNeed(picture).height(), 200);
 }
 
+
+// Qt's reader tells a GIF's first frame's size, while it decodes onto the
+// whole screen the file declares: the screen decides what the decode holds.
+// A frame of one pixel on a screen of 7000 x 7000 is refused whole by a
+// budget that cannot hold the screen, and decoded for a small need it is
+// reduced as its rows come, never held at the screen's size.
+TEST(DecodeBudget, AGifIsHeldAtTheSizeOfItsScreen) {
+  BudgetGuard guard;
+  const QByteArray gif = ac::test::ScreenGif(7000, 7000, 4096);  // long enough for its screen
+  ac::SetDecodeBudgetForTesting(64 << 20);
+  const ac::DecodedPicture whole = ac::DecodePictureData(gif);
+  EXPECT_TRUE(whole.image.isNull());
+  EXPECT_EQ(whole.status, ac::kStatusOutOfMemory) << whole.error.toStdString();
+  EXPECT_EQ(whole.fileSize, QSize(7000, 7000));
+  const ac::DecodedPicture small = ac::DecodePictureData(gif, QSize(70, 70));
+  EXPECT_EQ(small.status, ac::kStatusOk) << small.error.toStdString();
+  EXPECT_LE(small.image.width(), 140);
+  EXPECT_EQ(small.fileSize, QSize(7000, 7000));
+  ac::SetDecodeBudgetForTesting(0);
+  EXPECT_EQ(ac::DecodeBytesHeld(), 0);
+}

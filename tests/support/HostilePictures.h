@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace ac::test {
@@ -130,6 +131,30 @@ inline QByteArray Encoded(const QImage& image, const char* format) {
   buffer.open(QIODevice::WriteOnly);
   image.save(&buffer, format);
   return bytes;
+}
+
+// A GIF of two colours whose logical screen is w x h pixels, holding one
+// frame of a single pixel: a few dozen bytes that a reader decodes into a
+// picture of the whole screen; with padding, a comment of that many bytes
+// before the frame.
+inline QByteArray ScreenGif(int w, int h, int padding = 0) {
+  QByteArray gif("GIF89a");
+  for (const int v : {w, h}) gif += char(v & 0xFF), gif += char(v >> 8);
+  gif += QByteArray("\x80\x00\x00", 3);                    // a colour table of two, no background
+  gif += QByteArray("\xFF\xFF\xFF\x00\x00\x00", 6);
+  if (padding > 0) {
+    gif += QByteArray("\x21\xFE", 2);
+    for (int left = padding; left > 0; left -= 255) {
+      const int n = std::min(left, 255);
+      gif += char(n);
+      gif += QByteArray(n, 'c');
+    }
+    gif += char(0);
+  }
+  gif += QByteArray("\x2C\0\0\0\0\x01\0\x01\0\0", 10);  // a frame of 1 x 1 at the top left
+  gif += QByteArray("\x02\x02\x44\x01\x00", 5);            // its codes: clear, colour 0, end
+  gif += ';';
+  return gif;
 }
 
 }  // namespace ac::test
