@@ -2,7 +2,6 @@
 
 #include "order/Upload.h"
 #include "platform/AtomicFile.h"
-#include "platform/BoundedRead.h"
 #include "platform/Constants.h"
 #include "platform/Format.h"
 #include "platform/TextCut.h"
@@ -245,21 +244,20 @@ bool WriteMaskedLogCopy(const QString& logPath, const QString& target, const QSt
   for (const QString& id : identifiers)
     if (!id.isEmpty()) http::MaskIdentifier(id);
   LogPiece now;
-  BoundedReadStatus status = BoundedReadStatus::kFailed;
   int err = 0;
-  now.fd = OpenRegularFile(logPath, &status, &err, &now.size);
+  now.fd = OpenLogPartToRead(logPath, &now.size, &err);
   if (now.fd < 0) {
     if (error)
-      *error = status == BoundedReadStatus::kNotAFile ? QStringLiteral("%1 is not a regular file").arg(logPath)
-                                                       : QStringLiteral("%1: %2").arg(logPath, ErrorText(err));
+      *error = err ? QStringLiteral("%1: %2").arg(logPath, ErrorText(err))
+                   : QStringLiteral("%1 is not a log file of its own").arg(logPath);
     return false;
   }
   now.from = std::max<qint64>(0, now.size - kLogCopyBytes);
   // The lines before the part in use, up to the bound; a missing earlier
-  // part (or anything but a regular file there) adds nothing.
+  // part (or anything but a log file of its own there) adds nothing.
   LogPiece earlier;
   if (now.size < kLogCopyBytes) {
-    earlier.fd = OpenRegularFile(EarlierLogPart(logPath), &status, &err, &earlier.size);
+    earlier.fd = OpenLogPartToRead(EarlierLogPart(logPath), &earlier.size, &err);
     earlier.from = std::max<qint64>(0, earlier.size - (kLogCopyBytes - now.size));
   }
   QDir().mkpath(QFileInfo(target).absolutePath());

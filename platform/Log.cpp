@@ -130,6 +130,22 @@ bool KeepNewestOfOversizedLog(const QString& path, int fd, int64_t size) {
 
 }  // namespace
 
+int OpenLogPartToRead(const QString& path, qint64* size, int* error) {
+  *error = 0;
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno != ELOOP) *error = errno;  // ELOOP: a symbolic link stands there
+    return -1;
+  }
+  struct stat st {};
+  if (!OwnRegularFile(fd, &st)) {
+    ::close(fd);
+    return -1;
+  }
+  *size = st.st_size;
+  return fd;
+}
+
 QString EarlierLogPart(const QString& path) {
   const QFileInfo info(path);
   const QString name = info.fileName();

@@ -31,6 +31,14 @@ inline constexpr qint64 kLogPartBytes = qint64(4) << 20;
 // The earlier part of the log at path: "albumcraft.1.log" beside "albumcraft.log".
 QString EarlierLogPart(const QString& path);
 
+// Opens a part of the log at path for reading, as the log writes one: only
+// a regular file of its own, opened without waiting, following no symbolic
+// link and sharing no hard link, so that what another file holds is never
+// read as the log's lines. The descriptor (the caller closes it) and the
+// file's size; or -1 with *error the errno of a failed open, or 0 when
+// something other than a file of the log's own stands at path.
+int OpenLogPartToRead(const QString& path, qint64* size, int* error);
+
 class CLog {
 public:
   CLog();

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace ac;
 using ac::standin::Canned;
@@ -413,6 +414,49 @@ TEST(OrderLog, OnlyARegularLogIsCopied) {
     EXPECT_FALSE(QFileInfo::exists(copy));
     EXPECT_LT(peak.GrowthMb(), 16.0);
   }
+}
+
+// What another file holds never goes up as the log's lines: a part of the
+// log that is a symbolic link, or a file another name shares through a hard
+// link, is not read. The part in use so is not copied; the earlier part so
+// adds nothing to the part in use's lines.
+TEST(OrderLog, NoLinkedFileIsCopiedAsTheLog) {
+  TempFolder dir;
+  const QByteArray other = "other file PRIVATE-7 line\n";
+  const QString otherPath = dir.File("other.txt");
+  ASSERT_TRUE(ac::test::WriteFile(otherPath, other));
+  struct Case {
+    const char* what;
+    bool earlier;  // the link stands at the earlier part (else at the part in use)
+    std::function<bool(const QString&)> link;
+  };
+  const Case cases[] = {
+      {"the part in use a symbolic link", false, [&](const QString& at) { return QFile::link(otherPath, at); }},
+      {"the part in use a hard link", false,
+       [&](const QString& at) { return ::link(QFile::encodeName(otherPath).constData(), QFile::encodeName(at).constData()) == 0; }},
+      {"the earlier part a symbolic link", true, [&](const QString& at) { return QFile::link(otherPath, at); }},
+      {"the earlier part a hard link", true,
+       [&](const QString& at) { return ::link(QFile::encodeName(otherPath).constData(), QFile::encodeName(at).constData()) == 0; }},
+  };
+  int i = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString log = dir.File(QStringLiteral("%1/albumcraft.log").arg(++i));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(log).absolutePath()));
+    if (c.earlier) ASSERT_TRUE(ac::test::WriteFile(log, "now line\n"));
+    ASSERT_TRUE(c.link(c.earlier ? EarlierLogPart(log) : log));
+    const QString copy = dir.File(QStringLiteral("%1/logs/albumcraft_S.log").arg(i));
+    QString error;
+    if (c.earlier) {
+      ASSERT_TRUE(WriteMaskedLogCopy(log, copy, {}, &error)) << error.toStdString();
+      EXPECT_EQ(ac::test::ReadFile(copy), QByteArray("now line\n"));
+    } else {
+      EXPECT_FALSE(WriteMaskedLogCopy(log, copy, {}, &error));
+      EXPECT_FALSE(error.isEmpty());
+      EXPECT_FALSE(QFileInfo::exists(copy));
+    }
+  }
+  EXPECT_EQ(ac::test::ReadFile(otherPath), other);
 }
 
 TEST_F(OrderServiceTest, RegistrationFailureNamesTheErrorCode) {
