@@ -203,6 +203,7 @@ CMainFrame::~CMainFrame() {
   if (CKeepsakeEditView* editor = m_pKeepsakeView ? m_pKeepsakeView->EditView() : nullptr) {
     editor->Session().SetMainWindow(nullptr);
     editor->Session().SetPanels(nullptr);
+    editor->AfterHand(nullptr);  // the row waits for this window no more
   }
   delete m_pPageToolDlg;
   delete m_pSnapToolDlg;
