@@ -12,8 +12,13 @@
 // drawn by a plain widget with QPainter alone through the same event loop
 // (its background, each photo and clip art scaled from its picture into its
 // frame, the two texts), so that a slower drawing of ours shows in a ratio
-// of its own. Prints the drag's ratio with its goal, then the plain
-// repaint's and the drag's ratios to that reference last.
+// of its own. Prints the plain repaint's and the drag's ratios to that
+// reference, then the drag's ratio to the plain repaint with its goal last.
+// The drag is a customer's: the photos are files (the page's thumbnail,
+// drawn again after each drag, reads them), the hold time of a freshly
+// pressed photo is waited out, and the photo must stand under the mouse
+// after nine moves in ten and at the last (else the bench prints why and
+// ends with 1, measuring nothing).
 #include "bench/BenchSupport.h"
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/KeepsakeView.h"
@@ -22,13 +27,17 @@
 #include "tests/support/SessionSetUp.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -53,7 +62,9 @@ std::shared_ptr<QImage> Picture(int w, int h, int seed) {
   return std::make_shared<QImage>(ac::bench::photoLike(w, h, seed).convertToFormat(QImage::Format_ARGB32));
 }
 
-void AddPicture(CCartItem* page, RECT frame, std::uint32_t type, int seed) {
+// folder: where the photo's file is written (a customer's photos are files:
+// the page's thumbnail, drawn again after each drag, reads them).
+void AddPicture(CCartItem* page, RECT frame, std::uint32_t type, int seed, const QString& folder) {
   auto obj = std::make_unique<CImageObj>();
   obj->m_nObjKind = OBJKIND_IMAGE;
   obj->m_dwImageType = type;
@@ -81,7 +92,9 @@ void AddPicture(CCartItem* page, RECT frame, std::uint32_t type, int seed) {
   obj->m_pbmAdjust = std::make_shared<QImage>(*obj->m_pbmSrc);
   obj->m_nImageWidth = std::uint32_t(frame.Width());
   obj->m_nImageHeight = std::uint32_t(frame.Height());
-  obj->m_strPath = QStringLiteral("photo%1.jpg").arg(seed);
+  obj->m_strPath = folder + QStringLiteral("/photo%1.jpg").arg(seed);
+  const bool written = obj->m_pbmSrc->save(obj->m_strPath, type & IMAGETYPE_CLIPART ? "PNG" : "JPEG");
+  if (!written) std::fprintf(stderr, "editdrag_bench: cannot write %s\n", qPrintable(obj->m_strPath));
   page->AddObject(std::move(obj));
 }
 
@@ -177,10 +190,10 @@ int main(int argc, char** argv) {
   for (int k = 0; k < 8; ++k) {
     const int col = k % 4, row = k / 4;
     const int left = 150 + col * 850, top = 150 + row * 480;
-    AddPicture(page, RECT{left, top, left + 760, top + 420}, IMAGETYPE_PHOTO, k + 1);
+    AddPicture(page, RECT{left, top, left + 760, top + 420}, IMAGETYPE_PHOTO, k + 1, home.path());
   }
-  AddPicture(page, RECT{1500, 1000, 1700, 1150}, IMAGETYPE_CLIPART, 20);
-  AddPicture(page, RECT{1900, 1000, 2100, 1150}, IMAGETYPE_CLIPART, 21);
+  AddPicture(page, RECT{1500, 1000, 1700, 1150}, IMAGETYPE_CLIPART, 20, home.path());
+  AddPicture(page, RECT{1900, 1000, 2100, 1150}, IMAGETYPE_CLIPART, 21, home.path());
   AddText(page, RECT{200, 1050, 1200, 1150}, "Our wedding day");
   AddText(page, RECT{2400, 1050, 3400, 1150}, "June 2026");
   editor.OnUserSelectPage(page);
@@ -219,7 +232,14 @@ int main(int argc, char** argv) {
   const RECT& f = editor.Frame();
   const float z = editor.GetZoom();
   const QPoint start(f.left + int(530 * z), f.top + int(360 * z));  // the first photo's middle
-  // Ours: press, the hold time over, 200 moves each with its repaint, release.
+  // Where the last move leaves the photo: the mouse's way on the page, within the edit area.
+  const QPoint lastMove(kMoves * 4, (kMoves % 40) - 20);
+  const int wantLeft = std::min(kFirstFrame.left + int(float(lastMove.x()) / z), 3600 - kFirstFrame.Width());
+  const int wantTop = kFirstFrame.top + int(float(lastMove.y()) / z);
+  const int pixel = int(1.0f / z) + 2;  // a screen pixel on the page, and the rounding
+  std::string failure;
+  // Ours as a customer's mouse drags: press, the hold time waited out, 200
+  // moves each with its repaint, release.
   auto drag = [&]() -> double {
     plain.hide();
     painted.hide();
@@ -228,20 +248,38 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     Button(view, QEvent::MouseButtonPress, start);
     QApplication::processEvents();  // the press's own repaint: the selection and the drag's buffer
-    view->Session().Mouse().OnHoldTimer();
+    QElapsedTimer hold;
+    hold.start();
+    while (!view->Session().Mouse().HoldElapsed() && hold.elapsed() < 5000)
+      QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     const auto t0 = std::chrono::steady_clock::now();
+    int followed = 0;  // moves after which the photo stood under the mouse
     for (int i = 1; i <= kMoves; ++i) {
-      Move(view, start + QPoint(i * 4, (i % 40) - 20));
+      const QPoint way(i * 4, (i % 40) - 20);
+      Move(view, start + way);
       QApplication::processEvents();  // the repaint the move asked for
+      const int left = std::min(kFirstFrame.left + int(float(way.x()) / z), 3600 - kFirstFrame.Width());
+      if (std::abs(first->m_rtLayout.left - left) <= pixel) ++followed;
     }
     double t = ac::bench::Seconds(t0);
     // The photo must have followed the mouse (a failed run poisons the result).
-    if (editor.EditLayout() != first || first->m_rtLayout.left < kFirstFrame.left + kMoves * 4 / 2) t = -1;
-    Button(view, QEvent::MouseButtonRelease, start + QPoint(kMoves * 4, 0));
+    const RECT at = first->m_rtLayout;
+    if (editor.EditLayout() != first || followed < kMoves * 9 / 10 || std::abs(at.left - wantLeft) > pixel ||
+        std::abs(at.top - wantTop) > pixel) {
+      if (failure.empty())
+        failure = "the photo did not follow the mouse: " + std::to_string(followed) + " of " +
+                  std::to_string(kMoves) + " moves, at (" + std::to_string(at.left) + "," + std::to_string(at.top) +
+                  "), wanted (" + std::to_string(wantLeft) + "," + std::to_string(wantTop) + ")" +
+                  (editor.EditLayout() != first ? ", not selected" : "") +
+                  (view->Session().Mouse().HoldElapsed() ? "" : ", the hold time never ended");
+      t = -1;
+    }
+    Button(view, QEvent::MouseButtonRelease, start + lastMove);
     QApplication::processEvents();
     // The photo goes back for the next round.
     first->m_rtLayout = kFirstFrame;
     first->m_rtImage = kFirstPicture;
+    QApplication::processEvents();
     return t;
   };
   // kMoves repaints of one of the three widgets, the others hidden.
@@ -266,15 +304,18 @@ int main(int argc, char** argv) {
   const std::vector<double> medians = ac::bench::AlternatingMedians(kRounds, {drag, repaints, copies, paints});
   const double ours = medians[0], reference = medians[1], copied = medians[2], plainPainter = medians[3];
   ac::SetPrompter(nullptr);
+  if (!failure.empty()) {
+    // A bench that measured no drag has no result.
+    std::fprintf(stderr, "editdrag_bench: %s\n", failure.c_str());
+    return 1;
+  }
   std::printf("drag of one photo, %d moves with repaint: %.2f ms (median of %d rounds)\n", kMoves, ours * 1e3, kRounds);
   std::printf("copies of the finished view from a back buffer, %d: %.2f ms (drag / copies %.2f)\n", kMoves,
-              copied * 1e3, copied > 0 ? ours / copied : -1.0);
+              copied * 1e3, ours / copied);
   std::printf("plain repaints of the same page at the same zoom, %d: %.2f ms\n", kMoves, reference * 1e3);
   std::printf("the same page drawn with QPainter alone, %d: %.2f ms\n", kMoves, plainPainter * 1e3);
-  std::printf("drag / plain repaint ratio: %.2f (goal <= %.1f)\n", ours > 0 && reference > 0 ? ours / reference : -1.0,
-              kGoal);
   std::printf("plain repaint / QPainter alone ratio: %.2f; drag / QPainter alone ratio: %.2f\n",
-              reference > 0 && plainPainter > 0 ? reference / plainPainter : -1.0,
-              ours > 0 && plainPainter > 0 ? ours / plainPainter : -1.0);
+              reference / plainPainter, ours / plainPainter);
+  std::printf("drag / plain repaint ratio: %.2f (goal <= %.1f)\n", ours / reference, kGoal);
   return 0;
 }

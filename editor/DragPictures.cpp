@@ -72,8 +72,7 @@ DragPicture FullSizeDragPicture(const EditorState& e, const CObjControl& obj, co
     }
   }
   // Held where the object was pressed (at the zoom as it is, not the drawing's fallback).
-  const RECT& f = e.Frame();
-  const QPoint hot(int(float(down.x - f.left - r.left) * e.GetZoom()), int(float(down.y - f.top - r.top) * e.GetZoom()));
+  const QPoint hot(int(float(down.x - r.left) * e.GetZoom()), int(float(down.y - r.top) * e.GetZoom()));
   return {picture, hot};
 }
 

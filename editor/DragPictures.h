@@ -24,7 +24,7 @@ bool CanDragOut(const EditorState& editor, const CObjControl* obj);
 QImage DragIconPicture(const CObjControl& obj);
 
 // The object at its full size on screen with the hot spot where the mouse
-// pressed it: org is the object as it was pressed, down the press's client point.
+// pressed it: org is the object as it was pressed, down the press point on the page.
 struct DragPicture {
   QImage picture;
   QPoint hotSpot;

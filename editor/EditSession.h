@@ -163,7 +163,8 @@ public:
   // accelerator's command runs (a key of the table is taken even where no
   // window answers its command), the selected object takes the arrows,
   // Delete, Enter and Escape; Enter on a selected empty frame opens the
-  // photo picker for it.
+  // photo picker for it. While a gesture of the mouse holds it, every key is
+  // taken and does nothing.
   KeyAnswer OnKeyDown(int key, bool ctrl, bool shift, bool keypad);
   // The key's release (one move action per held arrow key).
   void OnKeyUp() { m_Keys.KeyUp(); }

@@ -13,6 +13,10 @@ namespace ac {
 
 EditSession::KeyAnswer EditSession::OnKeyDown(int key, bool ctrl, bool shift, bool keypad) {
   if (!ShowsPage()) return KeyAnswer::Pass;
+  // While a gesture of the mouse holds it (a drag, a resize, a rotation), a
+  // key changes nothing: not the selection, not the work (Escape, Delete, ↶);
+  // the gesture ends at its release, which records it as one step.
+  if (m_Mouse.IsCapturing()) return KeyAnswer::Consumed;
   if (AcceleratorsEnabled(m_Editor.RunType(), m_canvas.IsTextEditorVisible())) {
     if (const int command = AcceleratorCommand(key, ctrl, shift, keypad)) {
       OnEditCommand(command);

@@ -42,28 +42,35 @@ void MouseEdit::SetHost(IMouseHost* host) { m_Gesture.SetHost(host); }
 void MouseEdit::OnHoldTimer() { m_Gesture.EndHold(); }
 
 void MouseEdit::FrameMoved(POINT shift) {
-  if (m_bPressing) {
-    // The press still works with the frame it started on; its points are
-    // shifted once it has returned.
-    m_ptPressShift = POINT{m_ptPressShift.x + shift.x, m_ptPressShift.y + shift.y};
-    return;
-  }
+  // An object's gesture keeps page points, which the frame's move leaves as
+  // they are; the tools keep client points of the window.
+  const int mode = Editor().MouseMode();
+  if (mode != kMouseHand && mode != kMouseZoomIn && mode != kMouseZoomOut) return;
   const POINT down = m_Gesture.Down();
   m_Gesture.SetDown(POINT{down.x + shift.x, down.y + shift.y});
-  m_Objects.FrameMoved(shift);
   m_Zoom.FrameMoved(shift);
+}
+
+void MouseEdit::ZoomIn() {
+  m_Zoom.ZoomIn();
+  FollowDrag();
+}
+
+void MouseEdit::ZoomOut() {
+  m_Zoom.ZoomOut();
+  FollowDrag();
+}
+
+void MouseEdit::FollowDrag() {
+  // The mouse stands where it stood; the page point under it is another now.
+  if (m_Gesture.Captured() && m_lastMove) MouseMove(m_lastMove->client, m_lastMove->state);
 }
 
 // ---- press ------------------------------------------------------------------------------
 
-void MouseEdit::LButtonDown(POINT client, const MouseEventState& state) {
-  m_bPressing = true;
-  m_ptPressShift = POINT{};
+void MouseEdit::LButtonDown(POINT client, const MouseEventState& /*state*/) {
+  m_lastMove.reset();
   Press(client);
-  m_bPressing = false;
-  // A selection made by the press may have moved the frame (the panel row
-  // came back): shift the points the press kept by as much.
-  if (!(m_ptPressShift == POINT{})) FrameMoved(m_ptPressShift);
 }
 
 void MouseEdit::Press(POINT client) {
@@ -100,7 +107,7 @@ void MouseEdit::Press(POINT client) {
     const int code = SelectionHit(&e, e.EditLayout(), z, p);
     switch (code) {
       case 1: case 2: case 4: case 16: case 32: case 256: case 1024: case 2048:
-        if (m_Objects.PressSelected(code, p, v, client)) return;
+        if (m_Objects.PressSelected(code, p, client)) return;
         break;
       default: break;
     }
@@ -108,23 +115,23 @@ void MouseEdit::Press(POINT client) {
   if (CTextObj* text = e.EditText(); text && text != &page->m_Title) {
     const int code = CTextObj::HitTestHandle(text, z, p.x, p.y);
     if (code == TEXTHIT_RESIZE || code == TEXTHIT_ROTATE || code == TEXTHIT_CLOSE) {
-      m_Texts.PressSelected(p, v);
+      m_Texts.PressSelected(p);
       return;
     }
   }
   SelectionWalk(p, v, client);
 }
 
-bool MouseEdit::PressOn(const LayerHit& hit, POINT p, POINT v, POINT client) {
+bool MouseEdit::PressOn(const LayerHit& hit, POINT p, POINT client) {
   EditorState& e = Editor();
   if (hit.obj == e.EditText()) {
-    m_Texts.PressSelected(p, v);
+    m_Texts.PressSelected(p);
     return true;
   }
   // A code the selected object does not take lets the press through to what
   // lies below it.
-  if (hit.obj == e.EditLayout()) return m_Objects.PressSelected(hit.code, p, v, client);
-  return hit.layer == PageLayer::Text ? m_Texts.PressUnselected(hit, v) : m_Objects.PressUnselected(hit, v);
+  if (hit.obj == e.EditLayout()) return m_Objects.PressSelected(hit.code, p, client);
+  return hit.layer == PageLayer::Text ? m_Texts.PressUnselected(hit, p) : m_Objects.PressUnselected(hit, p);
 }
 
 void MouseEdit::SelectionWalk(POINT p, POINT v, POINT client) {
@@ -143,7 +150,7 @@ void MouseEdit::SelectionWalk(POINT p, POINT v, POINT client) {
     return;
   }
   const float z = e.GetZoom();
-  const auto press = [&](const LayerHit& hit) { return PressOn(hit, p, v, client); };
+  const auto press = [&](const LayerHit& hit) { return PressOn(hit, p, client); };
   if (VisitHits(&e, *page, z, p, PageLayer::QRCode, PageLayer::Text, press)) return;
   if (m_Texts.TextTool()) {
     m_Texts.NewText(client);
@@ -183,12 +190,13 @@ void MouseEdit::MouseMove(POINT client, const MouseEventState& state) {
     Hover(client, state);
     return;
   }
-  const POINT v = ViewPoint(client), p = PagePoint(v);
+  m_lastMove = LastMove{client, state};
+  const POINT p = PagePoint(ViewPoint(client));
   if (DragOutStep(client, state)) return;
   if (CImageObj* obj = e.EditLayout())
-    m_Objects.Drag(obj, p, v, state);
+    m_Objects.Drag(obj, p, state);
   else if (CTextObj* text = e.EditText())
-    m_Texts.Drag(text, p, v);
+    m_Texts.Drag(text, p);
 }
 
 // ---- dragging out of the page -------------------------------------------------------------
@@ -205,12 +213,12 @@ bool MouseEdit::DragOutStep(POINT client, const MouseEventState& state) {
   return true;
 }
 
-bool MouseEdit::DropStep(POINT client, POINT v, const MouseEventState& state) {
+bool MouseEdit::DropStep(POINT client, POINT p, const MouseEventState& state) {
   EditorState& e = Editor();
   const int mode = e.MouseMode();
   if (mode != kMouseMove && mode != kMouseTextMove) return false;
   if (!e.EditLayout() && !e.EditText()) return false;
-  return Host().DropObject(client, state.ctrl, m_Gesture.Offset(v));
+  return Host().DropObject(client, state.ctrl, m_Gesture.Offset(p));
 }
 
 // ---- release ----------------------------------------------------------------------------
@@ -223,14 +231,15 @@ void MouseEdit::LButtonUp(POINT client, const MouseEventState& state) {
     m_Zoom.Release(client, state);
     return;
   }
-  const POINT v = ViewPoint(client);
+  const POINT p = PagePoint(ViewPoint(client));
   if (!(m_Gesture.Captured() || (state.leftOnly && e.DefaultParam()))) return;
   m_Gesture.Release();
-  if (Page() && !DropStep(client, v, state)) {
+  m_lastMove.reset();
+  if (Page() && !DropStep(client, p, state)) {
     if (CImageObj* obj = e.EditLayout())
-      m_Objects.Release(obj, v, state);
+      m_Objects.Release(obj, p, state);
     else if (CTextObj* text = e.EditText())
-      m_Texts.Release(text, v);
+      m_Texts.Release(text, p);
   }
   e.SetMouseMode(kMouseNone);
   m_Objects.EndGesture();

@@ -22,6 +22,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace ac {
 
 class MouseEdit {
@@ -52,9 +54,11 @@ public:
   // selection when the point hits it (editor/MouseEditExtras.cpp).
   CObjControl* GetContextObject(POINT client);
 
-  // Zoom commands of the editor (one step, the marquee, the reset).
-  void ZoomIn() { m_Zoom.ZoomIn(); }
-  void ZoomOut() { m_Zoom.ZoomOut(); }
+  // Zoom commands of the editor (one step, the marquee, the reset). A step
+  // taken while a drag lives (Ctrl and the wheel) leaves the drag going on:
+  // the dragged object comes under the mouse at once.
+  void ZoomIn();
+  void ZoomOut();
   void ZoomToRect() { m_Zoom.ZoomToRect(); }
   void ResetZoom() { m_Zoom.ResetZoom(); }
   QSize ClientSize() const { return m_Zoom.ClientSize(); }
@@ -69,7 +73,7 @@ public:
   // The text tool: a press on empty page space starts a new text.
   void SetTextTool(bool on) { m_Texts.SetTextTool(on); }
 
-  // The gesture under way: the press point (view points), the pressed
+  // The gesture under way: the press point (page points), the pressed
   // object's state at the press, whether the mouse is captured, the resize
   // handle taken (1 top-left, clockwise to 8 left) and whether the hold time is over.
   POINT DownPoint() const { return m_Gesture.Down(); }
@@ -79,8 +83,9 @@ public:
   bool HoldElapsed() const { return m_Gesture.HoldElapsed(); }
   // Called when the page's frame moved by shift (client pixels) during a
   // gesture because the canvas moved in the window while the page stayed
-  // on the screen. The press point and the points kept since then move by
-  // the same shift, so the drag goes on over the same place of the page.
+  // on the screen. An object's gesture holds page points and goes on over
+  // the same place of the page as it is; the zoom and hand tools' client
+  // points move by the same shift.
   void FrameMoved(POINT shift);
 
 private:
@@ -88,16 +93,17 @@ private:
   IMouseHost& Host() const { return m_Gesture.Host(); }
   CCartItem* Page() const { return m_Gesture.Page(); }
 
-  // The work of a left press; LButtonDown wraps it to apply a frame shift
-  // that happened during it.
+  // The work of a left press.
   void Press(POINT client);
   void SelectionWalk(POINT p, POINT v, POINT client);
   // A press on an object the walk met; false when it lets the press through.
-  bool PressOn(const LayerHit& hit, POINT p, POINT v, POINT client);
+  bool PressOn(const LayerHit& hit, POINT p, POINT client);
   // Dragging out of the page: a move step of modes 1 and 5 the host took
   // over (the object waits at its place of the press), and the drop at the release.
   bool DragOutStep(POINT client, const MouseEventState& state);
-  bool DropStep(POINT client, POINT v, const MouseEventState& state);
+  bool DropStep(POINT client, POINT p, const MouseEventState& state);
+  // The view changed under a live drag: its step again where the mouse last was.
+  void FollowDrag();
   void Hover(POINT client, const MouseEventState& state);
   // The hover over an object the walk met; false when it lets the pointer through.
   bool HoverOn(const LayerHit& hit, POINT p, POINT client);
@@ -108,9 +114,12 @@ private:
   ObjectMouse m_Objects{m_Gesture};
   TextMouse m_Texts{m_Gesture};
   ZoomTools m_Zoom{m_Gesture};
-  // Set while Press runs, and how far the frame moved meanwhile.
-  bool m_bPressing = false;
-  POINT m_ptPressShift{};
+  // The last move of the drag under way (client point and keys).
+  struct LastMove {
+    POINT client;
+    MouseEventState state;
+  };
+  std::optional<LastMove> m_lastMove;
 };
 
 // The hover tip of a hit code (empty for codes without one). selected is the

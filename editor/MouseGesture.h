@@ -1,7 +1,10 @@
 #pragma once
 // One gesture of the left button over the current page, shared by the mouse
 // editing of every object kind: the editor and its window, the page's
-// coordinates, the press point, the state of the pressed object at the press
+// coordinates, the press point (a point of the page, so that what the view
+// does while the gesture lives -- a zoom, its frame moved in the window --
+// leaves the gesture over the same place of the page), the state of the
+// pressed object at the press
 // (what a drag starts from and what undo puts back), the capture, the hold
 // time before a freshly selected photo or text moves, the resize handle
 // taken, snapping, and the one undo step a gesture records at its release.
@@ -40,17 +43,17 @@ public:
   // place) clear of every object's handles.
   bool OnSpineStrip(POINT p) const;
 
-  // The press point (view points for objects, client points for the tools).
+  // The press point: page points for objects, client points for the zoom and hand tools.
   void SetDown(POINT down) { m_ptDown = down; }
   POINT Down() const { return m_ptDown; }
-  bool MovedFrom(POINT v) const { return !(v == m_ptDown); }
-  POINT Offset(POINT v) const { return POINT{v.x - m_ptDown.x, v.y - m_ptDown.y}; }
+  bool MovedFrom(POINT p) const { return !(p == m_ptDown); }
+  POINT Offset(POINT p) const { return POINT{p.x - m_ptDown.x, p.y - m_ptDown.y}; }
 
   void Capture() { m_bCapture = true; }
   void Release() { m_bCapture = false; }
   bool Captured() const { return m_bCapture; }
 
-  // A gesture on obj starts: the mouse mode, the press point, obj's state taken, the mouse captured.
+  // A gesture on obj starts: the mouse mode, the press point (page points), obj's state taken, the mouse captured.
   void Start(int mode, POINT down, const CObjControl* obj);
   // A move of obj starts (mode kMouseMove or kMouseTextMove): snapping
   // prepared for it, the gesture started, the move cursor shown (unless not cursor).

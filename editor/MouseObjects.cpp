@@ -34,10 +34,10 @@ void ObjectMouse::Select(CImageObj* obj) {
   Host().ShowTextEditPanel(0, 0);
 }
 
-void ObjectMouse::StartMove(CImageObj* obj, POINT v, bool cursor) {
+void ObjectMouse::StartMove(CImageObj* obj, POINT p, bool cursor) {
   // A photo pressed where it already is: a click leaves its drawing order as it is.
   if (Page()) m_pPrevObject = Predecessor(Page()->m_ImageObjList, obj);
-  m_G.StartMove(kMouseMove, v, obj, cursor);
+  m_G.StartMove(kMouseMove, p, obj, cursor);
 }
 
 RECT ObjectMouse::SnappedFrame(CImageObj* obj, const RECT& area) const {
@@ -57,21 +57,21 @@ void ObjectMouse::Commit(CommandId kind, CImageObj* obj) {
 
 // ---- press ------------------------------------------------------------------------------
 
-bool ObjectMouse::PressUnselected(const LayerHit& hit, POINT v) {
+bool ObjectMouse::PressUnselected(const LayerHit& hit, POINT p) {
   auto* obj = static_cast<CImageObj*>(hit.obj);
   switch (hit.layer) {
     case PageLayer::QRCode:
       if (hit.code != CImageObj::HIT_BODY) return false;
       Select(obj);
       Host().ShowQRCodeTool(5);
-      StartMove(obj, v, true);
+      StartMove(obj, p, true);
       Host().Repaint();
       return true;
     case PageLayer::ClipArt:
       if (hit.code != CImageObj::HIT_CLOSE && hit.code != CImageObj::HIT_BODY) return false;
       Select(obj);
       Host().UpdateFramePanel();
-      StartMove(obj, v, true);
+      StartMove(obj, p, true);
       Host().Repaint();
       return true;
     case PageLayer::Photo: break;
@@ -82,7 +82,7 @@ bool ObjectMouse::PressUnselected(const LayerHit& hit, POINT v) {
     case CImageObj::HIT_EMPTY_INNER:
       Select(obj);
       Host().UpdateFramePanel();
-      m_G.Start(kMousePan, v, obj);
+      m_G.Start(kMousePan, p, obj);
       Host().StartHoldTimer(kHoldTimeMs);
       Host().SetCursorShape(Qt::PointingHandCursor);
       Host().Repaint();
@@ -99,7 +99,7 @@ bool ObjectMouse::PressUnselected(const LayerHit& hit, POINT v) {
       m_pPrevObject = Predecessor(page->m_ImageObjList, obj);
       page->ReorderImageObj(obj, f.Width(), f.Height());
       m_G.StartHold();
-      m_G.StartMove(kMouseMove, v, obj);
+      m_G.StartMove(kMouseMove, p, obj);
       Host().Repaint();
       return true;
     }
@@ -107,7 +107,7 @@ bool ObjectMouse::PressUnselected(const LayerHit& hit, POINT v) {
   }
 }
 
-bool ObjectMouse::PressSelected(int code, POINT p, POINT v, POINT client) {
+bool ObjectMouse::PressSelected(int code, POINT p, POINT client) {
   CImageObj* obj = Editor().EditLayout();
   CCartItem* page = Page();
   if (!obj || !page) return true;
@@ -119,12 +119,12 @@ bool ObjectMouse::PressSelected(int code, POINT p, POINT v, POINT client) {
       m_bMouseRectSame = obj->m_rtImage == obj->m_rtLayout;
       m_G.PrepareSnap(obj);
       if (HasMask(obj)) RebuildAdjusted(&e, obj);
-      m_G.Start(kMouseResize, v, obj);
+      m_G.Start(kMouseResize, p, obj);
       Host().ShowHitTip(1, client);
       Host().SetCursorShape(CObjControl::GetHandleCursor(m_G.Handle()));
       return true;
     case CImageObj::HIT_ROTATE:
-      m_G.Start(kMouseRotate, v, obj);
+      m_G.Start(kMouseRotate, p, obj);
       Host().SetCursorRes(kCursorRotate);
       return true;
     case CImageObj::HIT_CLOSE:
@@ -147,7 +147,7 @@ bool ObjectMouse::PressSelected(int code, POINT p, POINT v, POINT client) {
       return true;
     case CImageObj::HIT_BODY:
     case CImageObj::HIT_TRANSPARENT:
-      StartMove(obj, v, code == CImageObj::HIT_BODY);
+      StartMove(obj, p, code == CImageObj::HIT_BODY);
       return true;
     case CImageObj::HIT_TOP_BUTTON: {
       m_G.TakeOrg(obj);
@@ -164,7 +164,7 @@ bool ObjectMouse::PressSelected(int code, POINT p, POINT v, POINT client) {
     case CImageObj::HIT_PICTURE:
     case CImageObj::HIT_EMPTY_INNER:
       if (HasMask(obj)) RebuildAdjusted(&e, obj);
-      m_G.Start(kMousePan, v, obj);
+      m_G.Start(kMousePan, p, obj);
       if (code == CImageObj::HIT_EMPTY_INNER)
         Host().SetCursorShape(Qt::PointingHandCursor);
       else
@@ -236,7 +236,7 @@ void ObjectMouse::FillPageHalf(CImageObj* obj, POINT p) {
 
 // ---- drag -------------------------------------------------------------------------------
 
-void ObjectMouse::Drag(CImageObj* obj, POINT p, POINT v, const MouseEventState& state) {
+void ObjectMouse::Drag(CImageObj* obj, POINT p, const MouseEventState& state) {
   EditorState& e = Editor();
   const RECT& f = e.Frame();
   switch (e.MouseMode()) {
@@ -244,7 +244,7 @@ void ObjectMouse::Drag(CImageObj* obj, POINT p, POINT v, const MouseEventState& 
       if (!m_G.HoldElapsed()) return;
       obj->m_rtLayout = m_G.Org().m_rtLayout;
       obj->m_rtImage = m_G.Org().m_rtImage;
-      const POINT d = m_G.Offset(v);
+      const POINT d = m_G.Offset(p);
       if (obj->MoveObject(0, d.x, d.y, m_G.GetEditArea(), m_G.BleedMargins())) {
         m_G.ShowGuides(true);
         if (IsQR(obj)) Host().ShowQRCodeTool(0);
@@ -266,22 +266,21 @@ void ObjectMouse::Drag(CImageObj* obj, POINT p, POINT v, const MouseEventState& 
       if (IsQR(obj)) return;
       const RECT& r = obj->m_rtLayout;
       const POINT c = CentreOf(r);
-      obj->m_fAngle = SnapRotationAngle(
-          GetVectorAngle(f.left + c.x, f.top + c.y, f.left + r.left, f.top + r.bottom, v.x, v.y));
+      obj->m_fAngle = SnapRotationAngle(GetVectorAngle(c.x, c.y, r.left, r.bottom, p.x, p.y));
       Host().Repaint();
       return;
     }
     case kMousePan: {
       if (IsQR(obj)) return;
-      POINT from = (m_ptLast == POINT{}) ? m_G.Down() : m_ptLast;
-      POINT to = v;
+      POINT from = m_ptLast.value_or(m_G.Down());
+      POINT to = p;
       if (obj->m_fAngle != 0.0f) {
         const POINT c = CentreOf(obj->m_rtLayout);
-        RotatePoint(-obj->m_fAngle, f.left + c.x, f.top + c.y, &from);
-        RotatePoint(-obj->m_fAngle, f.left + c.x, f.top + c.y, &to);
+        RotatePoint(-obj->m_fAngle, c.x, c.y, &from);
+        RotatePoint(-obj->m_fAngle, c.x, c.y, &to);
       }
       if (obj->MovePicture(to.x - from.x, to.y - from.y)) Host().Repaint();
-      m_ptLast = v;
+      m_ptLast = p;
       return;
     }
     default: return;
@@ -290,10 +289,10 @@ void ObjectMouse::Drag(CImageObj* obj, POINT p, POINT v, const MouseEventState& 
 
 // ---- release ----------------------------------------------------------------------------
 
-void ObjectMouse::Release(CImageObj* obj, POINT v, const MouseEventState& state) {
+void ObjectMouse::Release(CImageObj* obj, POINT p, const MouseEventState& state) {
   EditorState& e = Editor();
   CCartItem* page = Page();
-  const bool moved = m_G.MovedFrom(v);
+  const bool moved = m_G.MovedFrom(p);
   switch (e.MouseMode()) {
     case kMouseMove:
       if (moved) {

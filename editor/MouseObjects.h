@@ -8,6 +8,8 @@
 #include "editor/MouseGesture.h"
 #include "editor/MouseHit.h"
 
+#include <optional>
+
 namespace ac {
 
 class ObjectMouse {
@@ -16,19 +18,16 @@ public:
 
   // A new press begins: no photo is brought forward yet.
   void NewPress() { m_pPrevObject = nullptr; }
-  // A press with the selected object's hit code; false for a code that works nothing of it.
-  bool PressSelected(int code, POINT p, POINT v, POINT client);
+  // A press with the selected object's hit code at page point p; false for a code that works nothing of it.
+  bool PressSelected(int code, POINT p, POINT client);
   // A press on an unselected object: selects it and starts its move or pan;
   // false when its hit code selects nothing.
-  bool PressUnselected(const LayerHit& hit, POINT v);
-  void Drag(CImageObj* obj, POINT p, POINT v, const MouseEventState& state);
-  void Release(CImageObj* obj, POINT v, const MouseEventState& state);
+  bool PressUnselected(const LayerHit& hit, POINT p);
+  // A step of the drag and the release, the mouse at page point p.
+  void Drag(CImageObj* obj, POINT p, const MouseEventState& state);
+  void Release(CImageObj* obj, POINT p, const MouseEventState& state);
   // The gesture is over (after any release).
-  void EndGesture() { m_ptLast = POINT{}; }
-  // The page's frame moved by shift under the gesture: its last pan point follows.
-  void FrameMoved(POINT shift) {
-    if (!(m_ptLast == POINT{})) m_ptLast = POINT{m_ptLast.x + shift.x, m_ptLast.y + shift.y};
-  }
+  void EndGesture() { m_ptLast.reset(); }
 
   // The tip and cursor over the selected object for its hit code; false when
   // the code sets no cursor. bodyToo: the body, the picture and the empty
@@ -40,7 +39,7 @@ private:
   IMouseHost& Host() const { return m_G.Host(); }
   CCartItem* Page() const { return m_G.Page(); }
   void Select(CImageObj* obj);
-  void StartMove(CImageObj* obj, POINT v, bool cursor);
+  void StartMove(CImageObj* obj, POINT p, bool cursor);
   void FillPageHalf(CImageObj* obj, POINT p);
   // The gesture's undo step for obj, which takes its place in the drawing
   // order for its new size; the album is modified.
@@ -49,8 +48,8 @@ private:
   RECT SnappedFrame(CImageObj* obj, const RECT& area) const;
 
   MouseGesture& m_G;
-  // The last point of a pan (none before the first move).
-  POINT m_ptLast;
+  // The last page point of a pan (none before the first move).
+  std::optional<POINT> m_ptLast;
   // A resize: the frame at the press, and whether the picture filled it exactly.
   RECT m_rtMouseDown;
   bool m_bMouseRectSame = false;

@@ -63,14 +63,14 @@ void TextMouse::Select(CTextObj* text) {
 
 // ---- press ------------------------------------------------------------------------------
 
-bool TextMouse::PressUnselected(const LayerHit& hit, POINT v) {
+bool TextMouse::PressUnselected(const LayerHit& hit, POINT p) {
   if (hit.layer != PageLayer::Text || (hit.code != TEXTHIT_CLOSE && hit.code != TEXTHIT_BODY)) return false;
   auto* text = static_cast<CTextObj*>(hit.obj);
   Select(text);
   Host().ShowTextEditPanel(5, 0);
   m_bTextReclick = false;
   m_G.StartHold();
-  m_G.StartMove(kMouseTextMove, v, text);
+  m_G.StartMove(kMouseTextMove, p, text);
   Host().Repaint();
   return true;
 }
@@ -86,7 +86,7 @@ void TextMouse::PressSpineTitle() {
   Host().ShowTextEditPanel(5, 1);
 }
 
-void TextMouse::PressSelected(POINT p, POINT v) {
+void TextMouse::PressSelected(POINT p) {
   EditorState& e = Editor();
   CTextObj* text = e.EditText();
   CCartItem* page = Page();
@@ -101,12 +101,12 @@ void TextMouse::PressSelected(POINT p, POINT v) {
     case TEXTHIT_RESIZE:
       grabCorner(text->m_rtText.right, text->m_rtText.bottom);
       m_G.TakeHandle(text->m_rtText, POINT{p.x + m_ptGrabOffset.x, p.y + m_ptGrabOffset.y});
-      m_G.Start(kMouseTextResize, v, text);
+      m_G.Start(kMouseTextResize, p, text);
       Host().SetCursorShape(CObjControl::GetHandleCursor(m_G.Handle()));
       return;
     case TEXTHIT_ROTATE:
       grabCorner(text->m_rtText.left, text->m_rtText.bottom);
-      m_G.Start(kMouseTextRotate, v, text);
+      m_G.Start(kMouseTextRotate, p, text);
       Host().SetCursorRes(kCursorRotate);
       return;
     case TEXTHIT_CLOSE: {
@@ -123,7 +123,7 @@ void TextMouse::PressSelected(POINT p, POINT v) {
     }
     case TEXTHIT_BODY:
       m_bTextReclick = true;
-      m_G.StartMove(kMouseTextMove, v, text);
+      m_G.StartMove(kMouseTextMove, p, text);
       return;
     default: return;
   }
@@ -151,18 +151,16 @@ RECT TextMouse::MeasuredTextRect(CTextObj* text, const RECT& rc, const RECT& saf
   return IsRectEmpty(inside) ? rc : Union(rc, inside);
 }
 
-void TextMouse::Drag(CTextObj* text, POINT p, POINT v) {
+void TextMouse::Drag(CTextObj* text, POINT p) {
   EditorState& e = Editor();
   CCartItem* page = Page();
-  const RECT& f = e.Frame();
   switch (e.MouseMode()) {
     case kMouseTextRotate: {
       const RECT& r = text->m_rtText;
       const POINT c = CentreOf(r);
       const float z = e.GetZoom();
-      const POINT at{v.x + int(float(m_ptGrabOffset.x) * z), v.y + int(float(m_ptGrabOffset.y) * z)};
-      text->m_fAngle = SnapRotationAngle(
-          GetVectorAngle(f.left + c.x, f.top + c.y, f.left + r.left, f.top + r.bottom, at.x, at.y));
+      const POINT at{p.x + int(float(m_ptGrabOffset.x) * z), p.y + int(float(m_ptGrabOffset.y) * z)};
+      text->m_fAngle = SnapRotationAngle(GetVectorAngle(c.x, c.y, r.left, r.bottom, at.x, at.y));
       Host().Repaint();
       return;
     }
@@ -176,7 +174,7 @@ void TextMouse::Drag(CTextObj* text, POINT p, POINT v) {
       const RECT kept = text->m_rtText;
       text->m_rtText = m_G.Org().m_rtText;
       RECT rc = text->m_rtText;
-      if (m_G.MovedFrom(v)) {
+      if (m_G.MovedFrom(p)) {
         // The safe area: the edit area less the bleed of the page's outer
         // edges, then 47 page points in.
         const RECT area = m_G.GetEditArea(), bleed = m_G.BleedMargins();
@@ -187,7 +185,7 @@ void TextMouse::Drag(CTextObj* text, POINT p, POINT v) {
         safe.top += bleed.top;
         safe.bottom -= bleed.bottom;
         safe = RECT{safe.left + kSnapBand, safe.top + kSnapBand, safe.right - kSnapBand, safe.bottom - kSnapBand};
-        const POINT d = m_G.Offset(v);
+        const POINT d = m_G.Offset(p);
         rc = KeepTextInSafeArea(Shifted(m_G.Org().m_rtText, d.x, d.y), text->m_fAngle, safe);
         if (text->m_fAngle == 0.0f) rc = MeasuredTextRect(text, rc, safe);
       }
@@ -204,10 +202,10 @@ void TextMouse::Drag(CTextObj* text, POINT p, POINT v) {
 
 // ---- release ----------------------------------------------------------------------------
 
-void TextMouse::Release(CTextObj* text, POINT v) {
+void TextMouse::Release(CTextObj* text, POINT p) {
   EditorState& e = Editor();
   CCartItem* page = Page();
-  const bool moved = m_G.MovedFrom(v);
+  const bool moved = m_G.MovedFrom(p);
   switch (e.MouseMode()) {
     case kMouseTextMove:
       if (!moved) {

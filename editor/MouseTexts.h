@@ -19,17 +19,18 @@ public:
   void SetTextTool(bool on) { m_bTextTool = on; }
   bool TextTool() const { return m_bTextTool; }
 
-  // A press on the selected text (its marks or body).
-  void PressSelected(POINT p, POINT v);
+  // A press on the selected text (its marks or body) at page point p.
+  void PressSelected(POINT p);
   // A press on an unselected text: selects it and starts its move after the
   // hold time; false when its hit code selects nothing.
-  bool PressUnselected(const LayerHit& hit, POINT v);
+  bool PressUnselected(const LayerHit& hit, POINT p);
   // A press on the spine strip: the title selected and opened for editing.
   void PressSpineTitle();
   // A press on empty page space with the text tool.
   void NewText(POINT client);
-  void Drag(CTextObj* text, POINT p, POINT v);
-  void Release(CTextObj* text, POINT v);
+  // A step of the drag and the release, the mouse at page point p.
+  void Drag(CTextObj* text, POINT p);
+  void Release(CTextObj* text, POINT p);
 
   // The tip and cursor over the selected text for its hit code; false when
   // the code sets no cursor. bodyToo: the body sets one too.

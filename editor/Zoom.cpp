@@ -1,6 +1,7 @@
 #include "editor/Zoom.h"
 
 #include "editor/EditorState.h"
+#include "editor/MouseHost.h"
 #include "model/graphics/Geometry.h"
 
 #include <algorithm>
@@ -51,19 +52,26 @@ ZoomUi ChangeZoom(EditorState& editor, QSize client, float zoom) {
   const ZoomPlacement placed = PlaceZoom(client, editor.Frame(), editor.GetZoom(), zoom, editor.GetFitZoom());
   editor.SetZoom(placed.zoom);
   editor.MoveFrameTo(placed.topLeft);
+  // A drag, resize, rotation or pan of an object under way goes on to its
+  // release, which records it; the zoom tools end at the limits.
+  const int mode = editor.MouseMode();
+  const bool gesture = mode >= kMouseMove && mode <= kMouseTextRotate;
+  const auto resetMode = [&](ZoomUi& ui) {
+    if (gesture) return;
+    editor.SetMouseMode(0);
+    ui.modeReset = true;
+  };
   ZoomUi ui;
   if (placed.zoom != editor.GetFitZoom()) {
     if (placed.zoom >= 1.0f) {
-      editor.SetMouseMode(0);
-      ui.modeReset = true;
+      resetMode(ui);
       ui.zoomInEnabled = false;
       ui.zoomInChecked = false;
     }
     ui.zoomOutEnabled = true;
     ui.navigatorShown = true;
   } else {
-    editor.SetMouseMode(0);
-    ui.modeReset = true;
+    resetMode(ui);
     ui.zoomOutChecked = false;
     ui.zoomOutEnabled = false;
     ui.zoomInEnabled = true;

@@ -53,7 +53,8 @@ struct ZoomUi {
 bool ZoomLocked(const EditorState& editor);
 
 // ChangeZoom on the editor: clamps, moves the frame, resets the mouse mode at
-// the limits; returns what the dock and the navigator show.
+// the limits (not an object's gesture under way: its release records it);
+// returns what the dock and the navigator show.
 ZoomUi ChangeZoom(EditorState& editor, QSize client, float zoom);
 
 // The zoom of the marquee zoom: the marquee fills the client area.

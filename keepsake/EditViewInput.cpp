@@ -112,6 +112,8 @@ void CKeepsakeEditView::keyReleaseEvent(QKeyEvent* event) {
 }
 
 void CKeepsakeEditView::contextMenuEvent(QContextMenuEvent* event) {
+  // No menu over a gesture of the left button under way: its release ends it.
+  if (m_pSession->Mouse().IsCapturing()) return;
   const std::optional<std::vector<ac::MenuItem>> items = m_pSession->ContextMenuAt(ToPOINT(event->pos()));
   if (!items) return;
   if (const int id = ExecMenu(this, *items, event->globalPos())) m_pSession->OnEditCommand(id);
@@ -170,6 +172,7 @@ void CKeepsakeEditView::mouseReleaseEvent(QMouseEvent* event) {
 
 void CKeepsakeEditView::leaveEvent(QEvent* event) {
   m_pSession->Mouse().MouseLeave();
+  m_pStill->Left();
   QWidget::leaveEvent(event);
 }
 

@@ -130,6 +130,10 @@ void CKeepsakeEditView::RepaintDrag() {
   else update();
 }
 
+bool CKeepsakeEditView::HandOnPage() const { return m_pStill->HandOnPage(); }
+
+void CKeepsakeEditView::AfterHand(std::function<void()> work) { m_pStill->AfterHand(std::move(work)); }
+
 void CKeepsakeEditView::resizeEvent(QResizeEvent*) {
   // Under a live mouse gesture the page keeps its place in the window until the gesture ends.
   if (!m_pStill->Hold()) m_pSession->FitPageToCanvas();

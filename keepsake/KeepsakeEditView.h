@@ -11,7 +11,8 @@
 // editor (CInPlaceTextEditor), the ghost of an object dragged out of its
 // page (CEditDragOut), the modal pickers and dialogs (CEditorDialogs) and
 // the mouse's window (CEditViewMouseHost). A layout of the window while a
-// mouse gesture lives leaves the page where it stands (CStillPage).
+// mouse gesture lives leaves the page where it stands, and a change that
+// would move the page under the customer's hand waits for it (CStillPage).
 #include "editor/EditSession.h"
 #include "editor/PageButtons.h"
 #include "panels/MaskPanelLogic.h"
@@ -75,6 +76,11 @@ public:
   void RepaintDrag() override;
   // The tip under the page.
   ac::PageGuide& PageGuide() override { return m_PageGuide; }
+  // The customer's hand on the page (the pointer over this view, a mouse
+  // gesture alive, the in-place editor open); work that would move the page
+  // under it runs once it has left (CStillPage).
+  bool HandOnPage() const;
+  void AfterHand(std::function<void()> work);
 
   // ---- the widgets the view hosts ---------------------------------------------------------
   CEditPageButtons& PageButtons() { return *m_pPageButtons; }

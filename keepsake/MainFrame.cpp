@@ -180,9 +180,11 @@ CMainFrame::CMainFrame(ac::StartupState* app) : m_pApp(app) {
   AC_LOG("Create SnapToolDlg");
   m_pQRCodeToolDlg = new CQRCodeToolDlg(this, m_pToolWindowLink.get());
   AC_LOG("Create QRCodeToolDlg");
-  // The accelerators: the editor's save (Ctrl+S) and open (Ctrl+O), then its edit commands.
+  // The accelerators: the editor's save (Ctrl+S) and open (Ctrl+O), then its edit commands;
+  // none while a gesture of the mouse on the page lives (its release records it).
   SetCommandHandler([this](int id) {
     CKeepsakeEditView* editor = m_pKeepsakeView ? m_pKeepsakeView->EditView() : nullptr;
+    if (editor && editor->Session().Mouse().IsCapturing()) return;
     if (editor && !editor->Session().OnFileCommand(id)) editor->Session().OnEditCommand(id);
   });
 
@@ -202,6 +204,7 @@ CMainFrame::~CMainFrame() {
   if (CKeepsakeEditView* editor = m_pKeepsakeView ? m_pKeepsakeView->EditView() : nullptr) {
     editor->Session().SetMainWindow(nullptr);
     editor->Session().SetPanels(nullptr);
+    editor->AfterHand(nullptr);  // the row waits for this window no more
   }
   delete m_pPageToolDlg;
   delete m_pSnapToolDlg;
@@ -381,12 +384,16 @@ void CMainFrame::SwapPanelLayout() {
     m_wndSplitter->SetPane(2, placeholder);
     m_pApp->m_nPanelLayout = 1;
   }
+  m_bRowHidden = false;
+  m_nRowWaiting = -1;
   ac::SetPanelPosition(m_pApp->m_nPanelLayout);
   m_wndSplitter->RecalcLayout();
   m_wndSubSplitter->RecalcLayout();
 }
 
 void CMainFrame::ShowSubViewPane(bool show) {
+  m_bRowHidden = !show;
+  m_nRowWaiting = -1;  // shown or hidden by the customer: nothing waits any more
   if (PanelLayout() == 0) m_wndSplitter->SetRowInfo(2, show ? kPanelRowHeight : 0);
   else m_wndSubSplitter->SetColumnInfo(0, show ? kPanelColumnWidth : 0);
   m_wndSplitter->RecalcLayout();

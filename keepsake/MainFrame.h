@@ -155,6 +155,9 @@ private:
   // The page panel with the editor's thumbnail list, and the panel switch the
   // editor's selection asks for (MainFramePanels.cpp).
   QWidget* CreatePagePanel(QWidget* parent);
+  // With the panel row hidden by the customer, the row comes back for the
+  // panel once the customer's hand has left the page (the panel is made and
+  // returned meanwhile); the panel asked for last is the one shown.
   QWidget* ShowPanelWithRadio(int index);
   // Whether an accelerator acts for the focused window (the page thumbnail list takes only its page commands).
   bool AcceleratorActsOn(QObject* focused, int command) const;
@@ -186,6 +189,8 @@ private:
   CEmptyView* m_pEmptyView = nullptr;
   std::array<QWidget*, SubViewCount> m_pSubViews{};
   int m_nCurSubView = -1;
+  bool m_bRowHidden = false;  // the panel row (or column) hidden by its mode tab
+  int m_nRowWaiting = -1;     // the panel the editor asked for while the row was hidden
   bool m_bBusy = false;
   bool m_bInitDone = false;
   bool m_bDesktopEnd = false;

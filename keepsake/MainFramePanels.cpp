@@ -1,6 +1,7 @@
 // The main window's side of the page panel and the editor's selection: the
 // page panel shows the editor's own thumbnail list, and a selected photo
-// that asks for the photo editing panel brings it up with its radio checked.
+// that asks for the photo editing panel brings it up with its radio checked
+// (the row the customer hid, once the hand has left the page).
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/KeepsakeView.h"
 #include "keepsake/MainFrame.h"
@@ -18,6 +19,8 @@
 #include "services/core/StringTable.h"
 #include "ui/skin/BalloonMsg.h"
 
+#include <utility>
+
 QWidget* CMainFrame::CreatePagePanel(QWidget* parent) {
   CKeepsakeEditView* editor = m_pKeepsakeView ? m_pKeepsakeView->EditView() : nullptr;
   if (!editor) return ac::CreatePanel(Page, parent);
@@ -29,6 +32,18 @@ QWidget* CMainFrame::CreatePagePanel(QWidget* parent) {
 }
 
 QWidget* CMainFrame::ShowPanelWithRadio(int index) {
+  // The row coming back lays the page out anew: not under the hand that made
+  // the selection (the second click of a double-click would meet the row or
+  // another place of the page).
+  CKeepsakeEditView* editor = m_pKeepsakeView ? m_pKeepsakeView->EditView() : nullptr;
+  if (m_bRowHidden && editor && editor->HandOnPage()) {
+    m_nRowWaiting = index;
+    editor->AfterHand([this] {
+      const int waiting = std::exchange(m_nRowWaiting, -1);
+      if (waiting >= 0 && m_bRowHidden) ShowPanelWithRadio(waiting);
+    });
+    return CreateSubView(index);
+  }
   QWidget* panel = SwitchView(index);
   if (panel && m_pToolBar) m_pToolBar->CheckRadio(ac::RadioOfPanel(index));
   return panel;

@@ -19,6 +19,14 @@
 // out ends the edit), unless the window itself took another size meanwhile.
 //
 // One place decides it: the view's re-layout (its resize) asks Hold first.
+//
+// The customer's hand is on the page while the pointer is over the view, a
+// gesture lives or the in-place editor shows. A change of the window that
+// would move the page under it (the panel row the customer hid, coming back
+// for a selection) waits until the hand has left the page (AfterHand): a
+// double-click on a text in the page's top band, or two clicks slower than a
+// double-click, meet the text the customer aimed at, and no page jump lands
+// a click anywhere else.
 #include <QObject>
 #include <QPoint>
 #include <QSize>
@@ -53,6 +61,13 @@ public:
   void EditEnded();
   // A gesture lives (its button down, or the double-click time not over).
   bool Live() const { return m_bLive; }
+  // The pointer over the view, a gesture alive or the in-place editor open.
+  bool HandOnPage() const;
+  // work runs once the hand has left the page (not at once: the caller asks
+  // while it is on it); a later call replaces work still waiting.
+  void AfterHand(std::function<void()> work);
+  // The pointer left the view.
+  void Left();
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -65,6 +80,8 @@ private:
   void End();
   // The held layout, done now.
   void LayOut();
+  // The work waiting for the hand, done when the hand is off the page; pointerLeft: it has just left the view.
+  void RunAfterHand(bool pointerLeft = false);
 
   QWidget* m_view;
   ac::EditSession& m_session;
@@ -76,4 +93,5 @@ private:
   bool m_bHeld = false;  // a layout is owed
   QPoint m_origin;       // where the page was last kept for
   QSize m_windowAtHold;  // the window's size when the first layout was held
+  std::function<void()> m_afterHand;
 };

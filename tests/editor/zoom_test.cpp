@@ -2,6 +2,7 @@
 // page placement per axis, the marquee zoom, the hand tool, scrolling from
 // the navigator and its picture geometry, and the dock palette's clamp.
 #include "editor/EditorState.h"
+#include "editor/MouseHost.h"
 #include "editor/Zoom.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +62,32 @@ TEST(Zoom, StepsInFromTheFitZoom) {
   EXPECT_EQ(editor.MouseMode(), 0);
   // A page narrower than the view is centred.
   EXPECT_EQ(editor.Frame().left, (1200 - int(3000 * 0.35f)) / 2);
+}
+
+// A zoom step at either limit ends the zoom tools' mode; a gesture on an
+// object under way keeps its mode, so that its release records it.
+TEST(Zoom, AtTheLimitsAGestureGoesOn) {
+  Host host;
+  struct Case {
+    int mode;
+    float zoom, to;  // to: past 1, or below the fit zoom of 0.35
+    int want;
+  } cases[] = {
+      {kMouseZoomIn, 0.95f, 1.15f, kMouseNone},          {kMouseZoomOut, 0.55f, 0.2f, kMouseNone},
+      {kMouseMove, 0.95f, 1.15f, kMouseMove},            {kMouseMove, 0.55f, 0.2f, kMouseMove},
+      {kMouseTextMove, 0.35f, 0.15f, kMouseTextMove},    {kMouseResize, 0.95f, 1.15f, kMouseResize},
+      {kMousePan, 0.35f, 0.15f, kMousePan},              {kMouseTextRotate, 0.95f, 1.15f, kMouseTextRotate},
+  };
+  for (const Case& c : cases) {
+    EditorState editor(&host);
+    editor.SetFitZoom(0.35f);
+    editor.SetZoom(c.zoom);
+    editor.SetFrame(RECT{0, 0, 3000, 1200});
+    editor.SetMouseMode(c.mode);
+    const ZoomUi ui = ChangeZoom(editor, host.ClientSize(), c.to);
+    EXPECT_EQ(ui.modeReset, c.want == kMouseNone) << "mode " << c.mode << " at " << c.zoom;
+    EXPECT_EQ(editor.MouseMode(), c.want) << "mode " << c.mode << " at " << c.zoom;
+  }
 }
 
 TEST(Zoom, CentreOfTheViewStaysPut) {

@@ -1,13 +1,20 @@
 // The page stands still under a live mouse gesture, in the whole main window
 // offscreen at the customer's two screen sizes. The panel row hidden (the
 // pressed mode tab clicked), a press on an object selects it, and the panel
-// its selection shows brings the row back, which lays the window out anew:
-// the page keeps its place in the window until the gesture has ended, so a
-// drag of a text, a photo, a stamp or a QR code lands where it is let go, and
-// a double-click on a text opens that text for typing (no new text, no step).
-// Once the gesture has ended the page is laid out for the window as it
-// stands. The mouse is moved as a customer's hand moves it: over the window,
-// wherever the editor view has gone meanwhile.
+// its selection asks for brings the row back once the gesture (and the edit
+// it opened) has ended, which lays the window out anew: the page keeps its
+// place in the window until then, so a drag of a text, a photo, a stamp or a
+// QR code lands where it is let go, and a double-click on a text opens that
+// text for typing (no new text, no step). The mouse is moved as a customer's
+// hand moves it: over the window, wherever the editor view has gone meanwhile.
+//
+// Through the window system as the customer's hand works it (the pointer
+// enters the view, the clicks' own timing), on a book whose page fills the
+// view's height: a double-click on a text in the page's top band, and two
+// clicks slower than a double-click, open the text aimed at and take the
+// typed letter; the row the selection asked for comes back once the hand
+// has left the page. A key or the wheel in the middle of a drag leaves the
+// drag going on: it lands under the mouse and is one step.
 #include "editor/EditCommandIds.h"
 #include "editor/FontCatalogue.h"
 #include "keepsake/InPlaceTextEditor.h"
@@ -26,14 +33,17 @@
 #include "ui/skin/SkinButton.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QStyleHints>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -270,7 +280,7 @@ TEST_P(DoubleClickedWithTheRowHidden, OpensTheTextForTyping) {
   EXPECT_EQ(m_view->TextEditor().Control()->GetRTF(SF_TEXT), QStringLiteral("Kyoto"));
   EXPECT_EQ(UndoGroups(), groups) << "the double-click records no step";
   EXPECT_EQ(save->isEnabled(), saveLit) << "保存 is not lit by the double-click";
-  EXPECT_EQ(m_frame->CurrentSubView(), CMainFrame::TextEdit) << "the text panel shows";
+  EXPECT_EQ(m_frame->CurrentSubView(), -1) << "the row waits while the text is open under the hand";
 
   // The keys reach it.
   QWidget* focus = QApplication::focusWidget();
@@ -285,12 +295,206 @@ TEST_P(DoubleClickedWithTheRowHidden, OpensTheTextForTyping) {
   EXPECT_EQ(m_page->m_TextObjList.size(), 2u) << "no text added";
   EXPECT_EQ(Words(m_lower), QStringLiteral("Kyotox"));
   EXPECT_EQ(UndoGroups(), groups + 1) << "the letter is the one step";
-  // The page is laid out for the window once the edit has ended.
+  // The row comes back and the page is laid out for the window once the edit
+  // has ended (the pointer of these events was never over the view).
   QApplication::processEvents();
+  EXPECT_EQ(m_frame->CurrentSubView(), CMainFrame::TextEdit) << "the text panel shows";
   ExpectLaidOut();
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, DoubleClickedWithTheRowHidden, testing::ValuesIn(kDoubleClicks),
                          [](const testing::TestParamInfo<ClickCase>& info) { return std::string(info.param.name); });
+
+// ---- through the window system, the page filling the view's height --------------------------
+
+// A spread of 3:2, whose page fills the view's height at both sizes, the row hidden or shown.
+class HandOnThePage : public StillPage {
+protected:
+  void OpenTall(QSize window) {
+    ASSERT_NO_FATAL_FAILURE(Open(window));
+    ac::SessionSetUp::BookSizes(Editor()) = ac::BookSize{3000, 2000, 3000, 2000};
+    m_view->Session().FitPageToCanvas();
+    QApplication::processEvents();
+    // A 28 pt text in the page's top band, where 追加 puts a new one.
+    m_top = AddText(QStringLiteral("Top"), 200, 130, 28);
+    ASSERT_TRUE(m_top);
+    m_view->Session().ReleaseSelect();
+    QApplication::processEvents();
+  }
+  QWindow* Window() { return m_frame->windowHandle(); }
+  // The pointer over the window's title band: off the page.
+  void HandOff() {
+    QTest::mouseMove(Window(), QPoint(m_frame->width() / 2, 5));
+    QApplication::processEvents();
+  }
+  QPoint TopBandOfView() { return m_view->mapTo(m_frame.get(), QPoint(0, 0)); }
+
+  CTextObj* m_top = nullptr;
+};
+
+enum class Clicks { Double, Apart450, Apart600 };
+struct HandCase {
+  const char* name;
+  QSize window;
+  Clicks clicks;
+};
+const HandCase kHandClicks[] = {
+    {"Double1366", {1366, 768}, Clicks::Double},     {"Apart450ms1366", {1366, 768}, Clicks::Apart450},
+    {"Apart600ms1366", {1366, 768}, Clicks::Apart600}, {"Double1600", {1600, 1000}, Clicks::Double},
+    {"Apart450ms1600", {1600, 1000}, Clicks::Apart450}, {"Apart600ms1600", {1600, 1000}, Clicks::Apart600},
+};
+void PrintTo(const HandCase& c, std::ostream* os) { *os << c.name; }
+
+class ClickedInTheTopBand : public HandOnThePage, public testing::WithParamInterface<HandCase> {};
+
+TEST_P(ClickedInTheTopBand, OpensTheTextAimedAt) {
+  const HandCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(OpenTall(c.window));
+  ASSERT_NO_FATAL_FAILURE(HideRow(Mode::Text));
+  QApplication::processEvents();
+  ASSERT_FALSE(m_view->IsTextEditorVisible());
+  const QPoint at = CentreInWindow(m_top->m_rtText);
+  ASSERT_LT(at.y(), TopBandOfView().y() + CMainFrame::kPanelRowHeight) << "the text lies in the row's band";
+  const int groups = UndoGroups();
+  const std::size_t texts = m_page->m_TextObjList.size();
+  const QPoint pageCorner = InWindow(0, 0);
+
+  // Nothing selected; the hand goes to the text.
+  ASSERT_EQ(Editor().EditText(), nullptr);
+  QTest::mouseMove(Window(), at + QPoint(0, 10));
+  QTest::mouseMove(Window(), at);
+  ASSERT_TRUE(m_view->underMouse()) << "the pointer is over the editor";
+  switch (c.clicks) {
+    case Clicks::Double: QTest::mouseDClick(Window(), Qt::LeftButton, {}, at); break;
+    case Clicks::Apart450:
+    case Clicks::Apart600: {
+      const int apart = c.clicks == Clicks::Apart450 ? 450 : 600;
+      QElapsedTimer clock;
+      clock.start();
+      QTest::mouseClick(Window(), Qt::LeftButton, {}, at);
+      QTest::qWait(std::max<int>(0, apart - int(clock.elapsed())));
+      QTest::mouseClick(Window(), Qt::LeftButton, {}, at);
+      break;
+    }
+  }
+  QApplication::processEvents();
+  EXPECT_EQ(InWindow(0, 0), pageCorner) << "the page stays where the clicks were aimed";
+
+  ASSERT_TRUE(m_view->IsTextEditorVisible()) << "the text is open for typing";
+  EXPECT_EQ(Editor().EditText(), m_top) << "the text aimed at is the one open";
+  EXPECT_EQ(m_page->m_TextObjList.size(), texts) << "no new text";
+  EXPECT_EQ(UndoGroups(), groups) << "the clicks record no step";
+  QTest::keyClick(Window(), Qt::Key_End);
+  QTest::keyClick(Window(), 'Q');
+  QApplication::processEvents();
+  EXPECT_EQ(m_view->TextEditor().Control()->GetRTF(SF_TEXT), QStringLiteral("TopQ")) << "the letter reaches the text";
+
+  // The edit ends; the row the selection asked for comes back once the hand has left the page.
+  QTest::keyClick(Window(), Qt::Key_Escape);
+  QApplication::processEvents();
+  ASSERT_FALSE(m_view->IsTextEditorVisible());
+  EXPECT_EQ(Words(m_top), QStringLiteral("TopQ"));
+  EXPECT_EQ(m_page->m_TextObjList.size(), texts) << "no stray text";
+  EXPECT_EQ(UndoGroups(), groups + 1) << "the letter is the one step";
+  EXPECT_EQ(m_frame->CurrentSubView(), -1) << "the row waits while the hand is on the page";
+  EXPECT_EQ(InWindow(0, 0), pageCorner);
+  HandOff();
+  EXPECT_TRUE(ac::test::WaitFor([&] { return m_frame->CurrentSubView() == CMainFrame::TextEdit; }, 3000))
+      << "the row comes back once the hand has left";
+  QApplication::processEvents();
+  ExpectLaidOut();
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ClickedInTheTopBand, testing::ValuesIn(kHandClicks),
+                         [](const testing::TestParamInfo<HandCase>& info) { return std::string(info.param.name); });
+
+// What comes in the middle of a drag.
+enum class Meanwhile { Escape, CtrlWheelUp, CtrlWheelDown, Wheel };
+struct MeanwhileCase {
+  const char* name;
+  bool text;  // a text, else a stamp
+  Meanwhile what;
+};
+const MeanwhileCase kMeanwhile[] = {
+    {"TextEscape", true, Meanwhile::Escape},           {"StampEscape", false, Meanwhile::Escape},
+    {"TextCtrlWheelUp", true, Meanwhile::CtrlWheelUp}, {"StampCtrlWheelUp", false, Meanwhile::CtrlWheelUp},
+    {"TextCtrlWheelDown", true, Meanwhile::CtrlWheelDown},
+    {"StampCtrlWheelDown", false, Meanwhile::CtrlWheelDown},
+    {"TextWheel", true, Meanwhile::Wheel},             {"StampWheel", false, Meanwhile::Wheel},
+};
+void PrintTo(const MeanwhileCase& c, std::ostream* os) { *os << c.name; }
+
+class InTheMiddleOfADrag : public HandOnThePage, public testing::WithParamInterface<MeanwhileCase> {};
+
+TEST_P(InTheMiddleOfADrag, TheDragLandsUnderTheMouseAsOneStep) {
+  const MeanwhileCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(OpenTall(QSize(1366, 768)));
+  RECT* place = c.text ? &m_lower->m_rtText : &m_stamp->m_rtLayout;
+  // Room to the right and below for the drag at any zoom.
+  *place = RECT{600, 500, 600 + place->Width(), 500 + place->Height()};
+  QApplication::processEvents();
+  const RECT from = *place;
+  QWidget* save = m_frame->MainControlView()->Button(ac::IDC_BUTTON_SAVE);
+  ASSERT_TRUE(save);
+  Editor().SetModifyFlag(0);
+  QApplication::processEvents();
+  ASSERT_FALSE(save->isEnabled());
+  const int groups = UndoGroups();
+
+  const QPoint press = CentreInWindow(from);
+  const auto pagePoint = [&](QPoint inWindow) {
+    const RECT& f = Editor().Frame();
+    const QPoint client = m_view->mapFrom(m_frame.get(), inWindow);
+    const float z = Editor().GetZoom();
+    return QPointF((client.x() - f.left) / double(z), (client.y() - f.top) / double(z));
+  };
+  const QPointF pressed = pagePoint(press);
+  QTest::mouseMove(Window(), press);
+  QTest::mousePress(Window(), Qt::LeftButton, {}, press);
+  ASSERT_TRUE(ac::test::WaitFor([&] { return m_view->Session().Mouse().HoldElapsed(); }, 5000));
+  for (int step = 1; step <= 5; ++step) QTest::mouseMove(Window(), press + QPoint(10 * step, 0));
+  const QPoint middle = press + QPoint(50, 0);
+  switch (c.what) {
+    case Meanwhile::Escape: QTest::keyClick(Window(), Qt::Key_Escape); break;
+    case Meanwhile::CtrlWheelUp:
+    case Meanwhile::CtrlWheelDown:
+    case Meanwhile::Wheel: {
+      const QPoint local = m_view->mapFrom(m_frame.get(), middle);
+      const int delta = c.what == Meanwhile::CtrlWheelDown ? -120 : 120;
+      const Qt::KeyboardModifiers keys = c.what == Meanwhile::Wheel ? Qt::NoModifier : Qt::ControlModifier;
+      QWheelEvent wheel(QPointF(local), QPointF(m_view->mapToGlobal(local)), QPoint(), QPoint(0, delta),
+                        Qt::LeftButton, keys, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(m_view, &wheel);
+      break;
+    }
+  }
+  QApplication::processEvents();
+  if (c.what == Meanwhile::CtrlWheelUp) ASSERT_GT(Editor().GetZoom(), Editor().GetFitZoom()) << "the notch zoomed in";
+  for (int step = 1; step <= 4; ++step) QTest::mouseMove(Window(), middle + QPoint(10 * step, 5 * step));
+  const QPoint release = middle + QPoint(40, 20);
+  const QPointF released = pagePoint(release);
+  QTest::mouseRelease(Window(), Qt::LeftButton, {}, release);
+  QApplication::processEvents();
+
+  // Under the mouse: moved by the page distance between the press and the release.
+  const float z = Editor().GetZoom();
+  const int pixel = int(std::ceil(1.0 / double(z))) + 1;
+  const RECT& now = *place;
+  EXPECT_LE(std::abs((now.left - from.left) - int(std::lround(released.x() - pressed.x()))), pixel)
+      << "from " << Describe(from) << " to " << Describe(now);
+  EXPECT_LE(std::abs((now.top - from.top) - int(std::lround(released.y() - pressed.y()))), pixel)
+      << "from " << Describe(from) << " to " << Describe(now);
+  EXPECT_EQ(UndoGroups(), groups + 1) << "the drag is one step";
+  EXPECT_TRUE(save->isEnabled()) << "保存 is lit: the work changed";
+  EXPECT_EQ(Editor().MouseMode(), ac::kMouseNone);
+  // ↶ puts it back where the press found it.
+  m_view->Session().OnEditCommand(ac::kCmdUndo);
+  QApplication::processEvents();
+  EXPECT_EQ(place->left, from.left);
+  EXPECT_EQ(place->top, from.top);
+}
+
+INSTANTIATE_TEST_SUITE_P(KeysAndWheel, InTheMiddleOfADrag, testing::ValuesIn(kMeanwhile),
+                         [](const testing::TestParamInfo<MeanwhileCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
