@@ -353,7 +353,8 @@ void KeepInProportion(CImageObj& photo, int W, int H) {
 }  // namespace
 
 // The one check of a page built from records that come from outside, a
-// saved work's or a model album's (the open, LoadTheme): every object whose
+// saved work's, a model album's or a layout's (the open, LoadTheme,
+// ReplaceLayout): every object whose
 // frame is damaged (a work changed on the disk, a theme served so: empty,
 // also nan or text, which read as nothing; a side beyond an int; far off
 // the page; or wholly outside its page and its bleed, turned as it is

@@ -68,9 +68,11 @@ struct AlbumWriteHooks {
 std::unique_ptr<BookAlbum> ReadAlbum(EditorState& editor, std::unique_ptr<Book> book, const QString& path,
                                      int xmlType, const AlbumFolders& folders, IAlbumLoadHost& host,
                                      unsigned* failureText);
-// The check every page built from outside records passes, a saved work's
-// at the open and a model album's as it is applied: one rule for objects
-// off their page and for mask windows. An object whose frame is damaged or
+// The check every page built from outside records passes once it is laid:
+// a saved work's at the open, a model album's as it is applied (LoadTheme)
+// and a page a layout of the service is laid over (ReplaceLayout, before
+// its photos are fitted): one rule for objects off their page and for mask
+// windows. Pages of the customer's own objects (a paste) do not pass it. An object whose frame is damaged or
 // lies wholly off its page is laid again where a new one of its kind goes,
 // a photo's damaged picture laid in its frame, a mask window that is empty
 // or reaches beyond its mask picture made the picture's whole; anything

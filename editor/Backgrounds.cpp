@@ -1,7 +1,9 @@
 #include "editor/Backgrounds.h"
 
+#include "editor/AlbumLoad.h"
 #include "editor/commands/PageCommands.h"
 #include "editor/Recording.h"
+#include "model/text/RichEditCtrlEx.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
 #include "services/core/StringTable.h"
@@ -150,7 +152,12 @@ int BackgroundEditor::ReplaceLayout(bool allPages, const ST_XML_PAGEDATA* layout
   // all pages took the layout (its record redraws every page's thumbnail, as
   // its undo and redo do); when one failed, every page is back as it was and
   // the undo list is left as it was.
-  auto command = std::make_unique<LayoutCommand>(layout, std::move(pages), QSize(W, H));
+  // Each page laid passes the check of page objects laid from outside, as a
+  // saved work's and a model album's do: a frame of the service's wholly off
+  // its page is laid where a new one goes; a sound one stays as laid.
+  CRichEditCtrlEx engine;
+  auto check = [this, &engine](CCartItem& page) { CheckPageObjects(m_editor, page, engine); };
+  auto command = std::make_unique<LayoutCommand>(layout, std::move(pages), QSize(W, H), check);
   command->SetGroupFirst(true);
   std::unique_ptr<UndoCommand> refused;
   if (!m_editor.PushCommand(std::move(command), &refused)) {

@@ -66,8 +66,13 @@ bool PageMoveCommand::MoveTo(IUndoContext& context, int thumb, CommandId after) 
 
 // ---- a layout -------------------------------------------------------------------------------
 
-LayoutCommand::LayoutCommand(const ST_XML_PAGEDATA* layout, std::vector<CCartItem*> pages, QSize frame)
-    : UndoCommand(CommandId::ReplaceLayout, nullptr), m_pLayout(layout), m_targets(std::move(pages)), m_frame(frame) {}
+LayoutCommand::LayoutCommand(const ST_XML_PAGEDATA* layout, std::vector<CCartItem*> pages, QSize frame,
+                             PageCheck check)
+    : UndoCommand(CommandId::ReplaceLayout, nullptr),
+      m_pLayout(layout),
+      m_check(std::move(check)),
+      m_targets(std::move(pages)),
+      m_frame(frame) {}
 
 LayoutCommand::~LayoutCommand() = default;
 
@@ -85,15 +90,19 @@ bool LayoutCommand::Do(IUndoContext& context) {
     if (!page->ReplaceTemplate(m_pLayout, &changes)) {
       AC_LOG("ReplaceTemplate Failed");
       ok = false;
-    } else if (!page->ResetImage(m_frame.width(), m_frame.height())) {
-      AC_LOG("ReplaceLayout Failed");
-      ok = false;
+    } else {
+      m_check(*page);  // the frames as laid, before the photos are fitted into them
+      if (!page->ResetImage(m_frame.width(), m_frame.height())) {
+        AC_LOG("ReplaceLayout Failed");
+        ok = false;
+      }
     }
     // A page that failed half way is noted too: its changes go back with the others'.
     AddPage(*page, std::move(before), std::move(changes));
     if (!ok) break;
   }
   m_pLayout = nullptr;
+  m_check = nullptr;
   if (!ok) Undo(context);  // nothing half done
   return ok;
 }

@@ -6,6 +6,7 @@
 
 #include "model/page/CartItem.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -72,13 +73,21 @@ private:
 
 // A layout laid over pages: for each page the objects the layout took off,
 // added and changed, in the order it did so. Its first doing lays the layout
-// over the pages in turn; undo takes every change back and restores each
-// page's photo order exactly; redo makes them again.
+// over the pages in turn, each page checked once it is laid (the layout's
+// frames come from the service) and before its photos are fitted into their
+// frames; undo takes every change back and restores each page's photo order
+// exactly; redo makes them again, the checked frames with them.
 class LayoutCommand : public UndoCommand {
 public:
+  // What a page laid from the layout passes before its photos are fitted.
+  // What it changes of the page's photo objects (every one of which the
+  // layout changed) goes back and comes again with them; the page's other
+  // objects, which the layout does not touch, it must leave as they are.
+  using PageCheck = std::function<void(CCartItem&)>;
   // The layout for pages (in this order), fitted to page frames of size
-  // frame. The layout is read by the first doing only.
-  LayoutCommand(const ST_XML_PAGEDATA* layout, std::vector<CCartItem*> pages, QSize frame);
+  // frame, each page laid passing check. The layout and the check are used
+  // by the first doing only.
+  LayoutCommand(const ST_XML_PAGEDATA* layout, std::vector<CCartItem*> pages, QSize frame, PageCheck check);
   ~LayoutCommand() override;
 
   // Lays the layout over each page; when a page is missing or refuses it,
@@ -104,6 +113,7 @@ private:
   void AddPage(CCartItem& page, PhotoOrder before, std::vector<PageObjectChange> changes);
   static void Apply(const IUndoContext& context, PageChanges& page, bool undo);
   const ST_XML_PAGEDATA* m_pLayout;
+  PageCheck m_check;
   std::vector<CCartItem*> m_targets;
   QSize m_frame;
   std::vector<PageChanges> m_pages;

@@ -147,7 +147,10 @@ public:
   // ---- layouts and themes --------------------------------------------------
   // Rearranges the photo frames to the layout. What changed is appended to
   // *changes (when given) in the order it happened, so that the editor can
-  // record it for undo or put it back.
+  // record it for undo or put it back. The layout's rectangles are taken as
+  // the service gives them (an edge near the trim taken to the page's
+  // edge): the editor checks the page laid as it checks a saved work's
+  // (ac::CheckPageObjects) before the photos are fitted (ResetImage).
   int ReplaceTemplate(const ST_XML_PAGEDATA* layout, std::vector<PageObjectChange>* changes = nullptr);
   // Lays the model album's page record over the page, keeping its photos.
   // The record's rectangles and mask windows are taken as the theme gives

@@ -5,6 +5,7 @@
 // names, hostile file names that must stay below their folders, and the
 // download list of missing files fetched from the stand-in service.
 #include "editor/AlbumLoad.h"
+#include "editor/Backgrounds.h"
 #include "editor/BookRoads.h"
 #include "editor/TextObjects.h"
 #include "editor/ThemeApply.h"
@@ -119,6 +120,15 @@ protected:
     ASSERT_TRUE(picture.save(&buffer, "PNG"));
     ASSERT_TRUE(WriteFile(m_folders.Images() + "/m.emf",
                           ac::test::EmfBuilder(600, 400).stretchPictureFile(0, 0, 600, 400, 1200, 800, 5, png).done()));
+  }
+
+  // The mask pack the program draws with, and the work's photo a.jpg, a
+  // blue picture of 1200 x 800.
+  void MasksAndABluePhoto() {
+    ac::SetStencilpackPath(QStringLiteral(ALBUMCRAFT_BINARY_DIR "/keepsake/Stencilpack.rcc"));
+    QImage picture(1200, 800, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(m_folders.Images() + "/a.jpg"));
   }
 
   // The album file at path opened by the program's road, for a book of the
@@ -797,10 +807,7 @@ void ExpectWindowDrawn(const QImage& drawn, const RECT& frame, const RECT& windo
 // takes it from the mask list, its turn kept. A window of a mask the pack
 // does not hold stays for when it comes back; so does a window without a mask.
 TEST_F(AlbumLoad, DamagedMaskWindowsBecomeTheirMasksWhole) {
-  ac::SetStencilpackPath(QStringLiteral(ALBUMCRAFT_BINARY_DIR "/keepsake/Stencilpack.rcc"));
-  QImage picture(1200, 800, QImage::Format_RGB32);
-  picture.fill(Qt::blue);
-  ASSERT_TRUE(picture.save(m_folders.Images() + "/a.jpg"));
+  ASSERT_NO_FATAL_FAILURE(MasksAndABluePhoto());
   ASSERT_EQ(MaskPictureSize(1, "PNG"), QSize(400, 400)) << "mask 1 of the pack";
   ASSERT_EQ(MaskPictureSize(2, "PNG"), QSize(400, 300)) << "mask 2 of the pack";
   struct Case {
@@ -873,10 +880,7 @@ public:
 // drawn as they show the mask within the page's budget, the empty one its
 // mask picture's whole; a sound frame stays where the theme puts it.
 TEST_F(AlbumLoad, ThemePagesPassTheOpensChecks) {
-  ac::SetStencilpackPath(QStringLiteral(ALBUMCRAFT_BINARY_DIR "/keepsake/Stencilpack.rcc"));
-  QImage picture(1200, 800, QImage::Format_RGB32);
-  picture.fill(Qt::blue);
-  ASSERT_TRUE(picture.save(m_folders.Images() + "/a.jpg"));
+  ASSERT_NO_FATAL_FAILURE(MasksAndABluePhoto());
   struct Case {
     const char* name;
     const char* layout;  // LayoutRect
@@ -948,6 +952,100 @@ TEST_F(AlbumLoad, ThemePagesPassTheOpensChecks) {
     }
     if (c.mask == 1) ASSERT_NO_FATAL_FAILURE(ExpectWindowDrawn(drawn.image, frame, c.applied, 1));
   }
+}
+
+// A layout's page passes the open's checks too: the service's layout laid
+// over a spread of photos as the layout panel lays it (the editor's
+// ReplaceLayout, one undo step), with a frame 9000 units below its page,
+// one left of it and an empty one: each laid where the open lays the same
+// record of a saved work. A sound frame stays where the layout puts it, so
+// does one partly off the page (its edge taken to the page's edge as the
+// layout does). A layout gives a frame its rectangle and turn only: a frame
+// record with a damaged mask window leaves the photo its own mask window,
+// the mask list's 37 %. Undo puts every photo back; redo lays them again
+// as checked.
+TEST_F(AlbumLoad, LayoutPagesPassTheOpensChecks) {
+  ASSERT_NO_FATAL_FAILURE(MasksAndABluePhoto());
+  struct Case {
+    const char* name;
+    RECT layout;  // the layout's frame
+    RECT laid;    // where the layout lays it, when it is sound
+    bool laidAgain;
+  };
+  const RECT kept{0, 0, 0, 0};
+  const Case cases[] = {
+      {"sound", {500, 500, 1100, 1100}, {500, 500, 1100, 1100}, false},
+      {"9000 below its page", {500, 9000, 1100, 9600}, kept, true},
+      {"left of its page", {-3000, 500, -2400, 1100}, kept, true},
+      {"empty", {0, 0, 0, 0}, kept, true},
+      {"partly off its page", {-300, 1300, 300, 1900}, {0, 1300, 300, 1900}, false},
+      {"with a damaged mask window", {1300, 500, 1900, 1100}, {1300, 500, 1900, 1100}, false},
+  };
+  const RECT customersWindow{100, 100, 250, 250};  // the mask list's, on each photo
+  // The same spread as a saved work's; the customer's spread of masked photos.
+  QByteArray saved = "<TemplateData><BookType>3</BookType><Page PageType=\"1\"/><Page PageType=\"0\">";
+  QByteArray photos = saved;
+  ST_XML_PAGEDATA layout;
+  for (const Case& c : cases) {
+    const QByteArray rect = QByteArray::number(c.layout.left) + ',' + QByteArray::number(c.layout.top) + ',' +
+                            QByteArray::number(c.layout.right) + ',' + QByteArray::number(c.layout.bottom);
+    saved += "<Image ImageType=\"1\" FileName=\"\\a.jpg\" Angle=\"0\" ImageRect=\"" + rect + "\" LayoutRect=\"" +
+             rect + "\" MaskIndex=\"1\" MaskType=\"PNG\" MaskRect=\"100,100,250,250\" MaskRotateType=\"0\"/>";
+    photos += "<Image ImageType=\"1\" FileName=\"\\a.jpg\" Angle=\"0\" ImageRect=\"100,100,400,300\" "
+              "LayoutRect=\"100,100,400,300\" MaskIndex=\"1\" MaskType=\"PNG\" MaskRect=\"100,100,250,250\" "
+              "MaskRotateType=\"0\"/>";
+    auto frame = std::make_unique<ST_XML_IMAGEDATA>();
+    frame->LayoutRect = c.layout;
+    if (std::string_view(c.name) == "with a damaged mask window") {
+      frame->MaskIndex = 1;
+      frame->MaskType = QStringLiteral("PNG");
+      frame->MaskRect = RECT{0, 0, 0, 0};
+    }
+    layout.ImageList.push_back(std::move(frame));
+  }
+  for (QByteArray* xml : {&saved, &photos}) *xml += "</Page></TemplateData>";
+  ASSERT_TRUE(WriteFile(m_temp.File("saved.xml"), saved));
+  ASSERT_TRUE(WriteFile(m_temp.File("photos.xml"), photos));
+  ASSERT_EQ(Open(m_temp.File("saved.xml")), 1);
+  std::vector<RECT> openedFrames;
+  for (const auto& photo : m_editor.Pages()[1]->m_ImageObjList) openedFrames.push_back(photo->m_rtLayout);
+  ASSERT_EQ(openedFrames.size(), std::size(cases));
+
+  ASSERT_EQ(Open(m_temp.File("photos.xml")), 1);
+  CCartItem& spread = *m_editor.Pages()[1];
+  const QSize area = m_editor.PageAreaSize(&spread);
+  m_editor.SetFrame(RECT{0, 0, area.width(), area.height()});
+  m_editor.SetEditCartItem(&spread);
+  std::vector<RECT> before;
+  for (const auto& photo : spread.m_ImageObjList) before.push_back(photo->m_rtLayout);
+  ac::BackgroundEditor backgrounds(m_editor);
+  ASSERT_EQ(backgrounds.ReplaceLayout(false, &layout), 1) << Shown().join(u'|').toStdString();
+  ASSERT_EQ(spread.m_ImageObjList.size(), std::size(cases));
+  std::vector<RECT> applied;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    const CImageObj& photo = *spread.m_ImageObjList[i];
+    applied.push_back(photo.m_rtLayout);
+    EXPECT_FALSE(photo.m_strPath.isEmpty()) << "the customer's photo kept";
+    EXPECT_EQ(photo.m_dwMaskIndex, 1u) << "the customer's mask";
+    EXPECT_EQ(photo.m_rtMask, customersWindow) << "the customer's mask window";
+    const RECT& frame = photo.m_rtLayout;
+    EXPECT_TRUE(frame.left >= 0 && frame.top >= 0 && frame.right <= area.width() && frame.bottom <= area.height() &&
+                frame.right > frame.left && frame.bottom > frame.top)
+        << ::testing::PrintToString(frame);
+    if (c.laidAgain) EXPECT_EQ(frame, openedFrames[i]) << "laid as the open lays a saved work's";
+    else EXPECT_EQ(frame, c.laid) << "where the layout puts it";
+  }
+  const PageDrawn drawn = DrawAtTwice(m_editor, spread);
+  EXPECT_EQ(drawn.result, 1) << "the page and its masks drawn";
+
+  m_editor.Undo();
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(spread.m_ImageObjList[i]->m_rtLayout, before[i]) << cases[i].name << ": undone";
+  m_editor.Redo();
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(spread.m_ImageObjList[i]->m_rtLayout, applied[i]) << cases[i].name << ": done again";
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "editor/TextObjects.h"
 #include "editor/Recording.h"
 #include "editor/commands/PageCommands.h"
+#include "model/text/RichEditCtrlEx.h"
 #include "platform/Prompter.h"
 #include "services/xml/AlbumData.h"
 #include "tests/editor/UndoBookFixture.h"
@@ -73,6 +74,10 @@ public:  // the cases of the tables reach the album through the fixture
     obj->m_rtLayout = obj->m_rtImage = rc;
     return static_cast<CImageObj*>(page->AddObject(std::move(obj)));
   }
+  // The check a page laid from a layout passes in the program.
+  ac::LayoutCommand::PageCheck PageCheck() {
+    return [this](CCartItem& page) { ac::CheckPageObjects(m_editor, page, m_engine); };
+  }
   QString Picture(const char* format) {
     const QString path = m_tmp.File(QStringLiteral("p%1.%2").arg(m_pictures++).arg(QString::fromLatin1(format)));
     QImage picture(1200, 800, QImage::Format_RGB32);
@@ -112,6 +117,7 @@ public:  // the cases of the tables reach the album through the fixture
   CQRCodeObj* qr = nullptr;
   int m_pictures = 0;
   int m_saves = 0;
+  CRichEditCtrlEx m_engine;
 };
 
 ST_XML_PAGEDATA TwoFrames() {
@@ -419,7 +425,7 @@ TEST_F(UndoSteps, PushingACommandDoesItsChange) {
       {"layout over two spreads", CommandId::ReplaceLayout,
        [&layout](UndoSteps& t) {
          return std::make_unique<ac::LayoutCommand>(&layout, std::vector<CCartItem*>{t.Page(1), t.Page(2)},
-                                                    QSize(3600, 1200));
+                                                    QSize(3600, 1200), t.PageCheck());
        },
        [](UndoSteps& t) {
          const auto* command =
@@ -476,7 +482,7 @@ TEST_F(UndoSteps, RefusedPushLeavesTheAlbumAsItWas) {
       // first spread goes back as it was.
       {"layout stopped half way", [&layout](UndoSteps& t) {
          return std::make_unique<ac::LayoutCommand>(&layout, std::vector<CCartItem*>{t.Page(1), nullptr},
-                                                    QSize(3600, 1200));
+                                                    QSize(3600, 1200), t.PageCheck());
        }},
   };
   const QByteArray saved = Saved();
