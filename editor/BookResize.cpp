@@ -62,6 +62,15 @@ private:
   std::vector<std::pair<QString, QStringList>> m_photos;
 };
 
+// A turned text fitted where its words stand and moved back just inside the
+// page's safe area, whole.
+void LayTurnedText(CCartItem& page, CTextObj& text, int w, int h, const BookSettings& book, IResizeHost& host) {
+  host.FitText(page, text, w, h, book);
+  if (text.m_strRTF.isEmpty()) return;
+  text.m_rtText = KeepTurnedBoxInArea(text.m_rtText, text.m_fAngle,
+                                      TextSafeArea(book.nBookType, book.nCoverType, page.m_PageType, w, h));
+}
+
 }  // namespace
 
 bool IResizeHost::PictureSize(const CImageObj& photo, unsigned* width, unsigned* height) {
@@ -168,11 +177,16 @@ RECT ScaleTurnedEdges(const RECT& r, float angle, ScalePair s) {
   return RECT{left, top, left + w, top + h};
 }
 
-void LayTurnedText(CCartItem& page, CTextObj& text, int w, int h, const BookSettings& book, IResizeHost& host) {
+void LayText(CCartItem& page, CTextObj& text, int w, int h, const BookSettings& book, IResizeHost& host) {
+  if (IsTurned(text)) return LayTurnedText(page, text, w, h, book, host);
+  // The text keeps its letters' size on the page it is laid on: it is moved
+  // whole into the page's safe area first (a text at a corner would
+  // otherwise lie in the cut band, and the fit would clip it there), then
+  // fitted to its measured extent.
+  if (!text.m_strRTF.isEmpty())
+    text.m_rtText = KeepTextInSafeArea(text.m_rtText, MeasuredTextExtent(text, page.m_PageType), text.m_fAngle,
+                                       TextSafeArea(book.nBookType, book.nCoverType, page.m_PageType, w, h));
   host.FitText(page, text, w, h, book);
-  if (text.m_strRTF.isEmpty()) return;
-  text.m_rtText = KeepTurnedBoxInArea(text.m_rtText, text.m_fAngle,
-                                      TextSafeArea(book.nBookType, book.nCoverType, page.m_PageType, w, h));
 }
 
 RECT KeepTextInSafeArea(const RECT& text, const RECT& extent, float angle, const RECT& safe) {
@@ -300,22 +314,11 @@ ResizeOutcome ResizeAllPages(EditorState& ed, const PageUnits& pages, ScalePair 
     }
     for (auto& text : page->m_TextObjList) {
       if (!text) return fail(QStringLiteral("missing text entry"));
-      const int w = ed.Frame().Width(), h = ed.Frame().Height();
-      if (IsTurned(*text)) {
-        // A turned text is scaled as it stands on the page, fitted where its
-        // words stand, and moved back just inside the safe area, whole.
-        text->m_rtText = ScaleTurnedEdges(text->m_rtText, text->m_fAngle, s);
-        LayTurnedText(*page, *text, w, h, ed.GetBookSettings(), host);
-        continue;
-      }
-      text->m_rtText = ScaleEdges(text->m_rtText, s);
-      // The text keeps its letters' size while the page changes: it is moved
-      // whole into the new page's safe area first (a text at a corner would
-      // otherwise lie in the cut band), then fitted to its measured extent.
-      if (!text->m_strRTF.isEmpty())
-        text->m_rtText = KeepTextInSafeArea(text->m_rtText, MeasuredTextExtent(*text, page->m_PageType), text->m_fAngle,
-                                            TextSafeArea(bookType, coverType, page->m_PageType, w, h));
-      host.FitText(*page, *text, w, h, ed.GetBookSettings());
+      // Scaled as it stands on the page (a turned text by the directions its
+      // sides run along there), then laid on its page, whole and inside.
+      text->m_rtText =
+          IsTurned(*text) ? ScaleTurnedEdges(text->m_rtText, text->m_fAngle, s) : ScaleEdges(text->m_rtText, s);
+      LayText(*page, *text, ed.Frame().Width(), ed.Frame().Height(), ed.GetBookSettings(), host);
     }
   }
   if (!unreadable.Empty()) {

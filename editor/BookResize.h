@@ -58,12 +58,14 @@ RECT KeepTextInSafeArea(const RECT& text, const RECT& extent, float angle, const
 RECT MeasuredTextExtent(const CTextObj& text, int pageKind);
 
 class IResizeHost;
-// A turned text laid on a page (w x h page pixels of book): fitted where its
-// words stand (the host's FitText, TurnedBoxOfLines) and moved back just
-// inside the page's safe area where it reaches past it, whole, never cut.
-// Every road that lays a turned text -- a change of book, a page or an object
-// pasted -- lays it so.
-void LayTurnedText(CCartItem& page, CTextObj& text, int w, int h, const BookSettings& book, IResizeHost& host);
+// A text, turned or not, laid on a page (w x h page pixels of book) it was
+// brought to: a turned one fitted where its words stand (the host's FitText,
+// TurnedBoxOfLines) and moved back just inside the page's safe area where it
+// reaches past it; an un-turned one moved whole into the safe area, its
+// letters' size kept, then fitted to its measured extent. Whole, never cut. Every road that lays a text on another book's page or
+// on a page of another kind or size -- a change of book, a page or an object
+// pasted, an object dropped on another page's thumbnail -- lays it here.
+void LayText(CCartItem& page, CTextObj& text, int w, int h, const BookSettings& book, IResizeHost& host);
 
 // What the conversion needs from around it.
 class IResizeHost {

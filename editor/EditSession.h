@@ -444,9 +444,10 @@ private:
   TextEditing m_Texts{m_Editor};
   QrEditing m_QrCodes{m_Editor};
   ClipArtEditing m_ClipArts{m_Editor};
-  // What laying the clipboard's copy for another book asks: the program's
-  // downloader for the backgrounds' variants (the work host's album load),
-  // the texts measured by the session's text editing.
+  // What laying the clipboard's copy for another book (or a text dropped on
+  // a page of another kind) asks: the program's downloader for the
+  // backgrounds' variants (the work host's album load), the texts measured
+  // by the session's text editing.
   class ClipboardLayHost : public IResizeHost {
   public:
     explicit ClipboardLayHost(EditSession& session) : m_session(session) {}

@@ -80,7 +80,9 @@ std::optional<std::vector<MenuItem>> EditSession::ContextMenuAt(POINT client) {
   return BuildWorkMenu({e.RunType(), e.ModifyFlag() != 0});
 }
 
-int EditSession::DropObjectOnPage(CCartItem* target, bool copy) { return ac::DropObjectOnPage(m_Editor, target, copy); }
+int EditSession::DropObjectOnPage(CCartItem* target, bool copy) {
+  return ac::DropObjectOnPage(m_Editor, target, copy, m_clipboardLayHost);
+}
 
 int EditSession::CopyObjectInPage(QPoint offset) { return ac::CopyObjectInPage(m_Editor, offset); }
 

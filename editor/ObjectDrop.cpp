@@ -1,6 +1,7 @@
 // Dropping a dragged object onto another page or copying it inside its page.
 #include "editor/ObjectDrop.h"
 
+#include "editor/BookResize.h"
 #include "editor/EditKeys.h"
 #include "editor/EditorState.h"
 #include "editor/PageClipboard.h"
@@ -70,7 +71,7 @@ bool CanReceiveObjects(const EditorState& e, const CCartItem* page) {
   return !e.IsLockedCover(page);
 }
 
-int DropObjectOnPage(EditorState& e, CCartItem* target, bool copy) {
+int DropObjectOnPage(EditorState& e, CCartItem* target, bool copy, IResizeHost& layHost) {
   CCartItem* page = e.EditCartItem();
   if (!page || !e.DefaultParam() || !CanReceiveObjects(e, page)) return 0;
   CObjControl* obj = DraggedObject(e);
@@ -85,6 +86,14 @@ int DropObjectOnPage(EditorState& e, CCartItem* target, bool copy) {
   if (!copy) RecordDeparture(e, page, obj);
   CObjControl* added = target->AddObject(std::move(clone));
   if (!added) return 0;
+  // A text brought to a page of another kind (the cover and a spread) is
+  // laid on it, inside it and whole, as every road that lays a text on
+  // another page lays it; on a page like its own it stands as it stood.
+  const QSize from = e.PageAreaSize(page), to = e.PageAreaSize(target);
+  const int w = to.width() + target->m_nSpineWidthEdit, h = to.height();
+  if (added->m_nObjKind == OBJKIND_TEXT &&
+      (target->m_PageType != page->m_PageType || from.width() + page->m_nSpineWidthEdit != w || from.height() != h))
+    LayText(*target, *static_cast<CTextObj*>(added), w, h, e.GetBookSettings(), layHost);
   RecordObjectArrival(e, target, added, copy);
   Place(target, added, e);
   e.Document().NotifyPageEdited(target);

@@ -12,6 +12,7 @@ class CObjControl;
 namespace ac {
 
 class EditorState;
+class IResizeHost;
 
 // Drag states of an object being moved with the mouse.
 enum class DragOut {
@@ -31,11 +32,13 @@ bool CanReceiveObjects(const EditorState& editor, const CCartItem* page);
 
 // The drop onto target's thumbnail of the selected text or object: a move
 // (the object leaves the current page) or, with copy, a copy. The object
-// keeps its place on the target spread. 1 when the drop was handled
+// keeps its place on the target page; a text dropped on a page of another
+// kind or size (the cover and a spread) is laid there by LayText, with
+// layHost: inside the page's safe area, whole. 1 when the drop was handled
 // (including a refusal of a full page, and a leather cover's cell, where the
 // strip shows the no-drop cursor: nothing changes and nothing is said), 0
 // when it was no drop.
-int DropObjectOnPage(EditorState& editor, CCartItem* target, bool copy);
+int DropObjectOnPage(EditorState& editor, CCartItem* target, bool copy, IResizeHost& layHost);
 
 // Ctrl released inside the page: a copy of the selected text or object
 // moved by offset (page pixels), kept inside the page. 1 when handled.

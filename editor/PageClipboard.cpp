@@ -412,7 +412,7 @@ int PageClipboard::OnEditPaste(bool textPanelFocus) {
     // A turned text (the spine title among them) stands where its words are
     // and inside the page, as every road that lays one keeps it.
     if (auto* text = static_cast<CTextObj*>(obj); IsTurned(*text))
-      LayTurnedText(*page, *text, W, H, e.GetBookSettings(), m_layHost);
+      LayText(*page, *text, W, H, e.GetBookSettings(), m_layHost);
   } else {
     RECT& rc = obj->m_rtLayout;
     if (at.x > W - rc.Width() / 2) at.x = bleed.left + inset;

@@ -678,7 +678,7 @@ TEST_F(Clipboard, DropOnAnotherPageMovesOrCopies) {
         return p->m_ImageObjList.size() + p->m_ClipArtList.size() + p->m_QRCodeList.size() + p->m_TextObjList.size();
       };
       const std::size_t source = count(Page(2)), target = count(Page(4));
-      ASSERT_EQ(ac::DropObjectOnPage(m_editor, Page(4), copy), 1) << kind;
+      ASSERT_EQ(ac::DropObjectOnPage(m_editor, Page(4), copy, m_layHost), 1) << kind;
       EXPECT_EQ(count(Page(2)), copy ? source : source - 1) << kind << (copy ? " copy" : " move");
       EXPECT_EQ(count(Page(4)), target + 1) << kind;
       EXPECT_EQ(Corner(Pasted()), (POINT{300, 200})) << "the same place on the target spread";
@@ -696,21 +696,21 @@ TEST_F(Clipboard, DropOnAnotherPageMovesOrCopies) {
 
 TEST_F(Clipboard, DropRefusals) {
   Select(Add(Page(2), "photo"));
-  EXPECT_EQ(ac::DropObjectOnPage(m_editor, Page(1), false), 0) << "inside front cover";
-  EXPECT_EQ(ac::DropObjectOnPage(m_editor, Page(5), false), 0) << "inside back cover";
+  EXPECT_EQ(ac::DropObjectOnPage(m_editor, Page(1), false, m_layHost), 0) << "inside front cover";
+  EXPECT_EQ(ac::DropObjectOnPage(m_editor, Page(5), false, m_layHost), 0) << "inside back cover";
   m_param.m_dwCoverType = ac::kCoverLeather;
-  EXPECT_EQ(ac::DropObjectOnPage(m_editor, Page(0), false), 1) << "a leather cover: taken, changing nothing";
+  EXPECT_EQ(ac::DropObjectOnPage(m_editor, Page(0), false, m_layHost), 1) << "a leather cover: taken, changing nothing";
   EXPECT_EQ(Shown(), QStringList{}) << "the strip showed the no-drop cursor there: nothing more is said";
   EXPECT_TRUE(Page(0)->m_ImageObjList.empty());
   m_prompter.Clear();
   m_param.m_dwCoverType = ac::kCoverHard;
   for (int i = 0; i < ac::kPagePhotoLimit; ++i) Add(Page(4), "frame");
-  EXPECT_EQ(ac::DropObjectOnPage(m_editor, Page(4), false), 1);
+  EXPECT_EQ(ac::DropObjectOnPage(m_editor, Page(4), false, m_layHost), 1);
   EXPECT_EQ(Shown(), QStringList{LoadFormatString(360, ac::kPagePhotoLimit)});
   EXPECT_EQ(Page(4)->m_ImageObjList.size(), std::size_t(ac::kPagePhotoLimit));
   m_editor.SetEditCartItem(Page(1));
   Select(Add(Page(1), "clip"));
-  EXPECT_EQ(ac::DropObjectOnPage(m_editor, Page(3), false), 0) << "objects never leave an inside cover";
+  EXPECT_EQ(ac::DropObjectOnPage(m_editor, Page(3), false, m_layHost), 0) << "objects never leave an inside cover";
   EXPECT_TRUE(m_editor.UndoLists().UndoActions().empty());
 }
 

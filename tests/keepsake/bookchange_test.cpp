@@ -24,6 +24,7 @@
 #include "services/core/DataPath.h"
 #include "services/core/Settings.h"
 #include "services/core/StringTable.h"
+#include "tests/editor/PrintedPage.h"
 #include "tests/keepsake/MainWindowFixture.h"
 #include "tests/support/AlbumFakes.h"
 #include "tests/support/GuiTest.h"
@@ -40,6 +41,7 @@
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTest>
@@ -701,6 +703,109 @@ TEST_F(TurnedTextLaid, ATurnedTextLaidForAnotherBookOrPastedStandsInsideItsPage)
       Command(ac::kCmdUndo);
     }
     ac::test::GrabToPng(m_frame.get(), ac::test::ShotsFolder(), QStringLiteral("turned_title_pasted_%1").arg(to.type));
+  }
+}
+
+// A text (upright, a quarter, half and three quarters turned) at the top
+// right of the cover's safe area dragged with the mouse onto a spread's
+// thumbnail in the page strip, and one at the top right of a spread's onto
+// the cover's (a move, and a Ctrl copy), on a print cover book and on a hard
+// cover book (whose cover is of another size): each stands inside the page
+// it landed on, drawn whole, with no 「文字が切れます」, and the order's print
+// file of that page shows it where the editor does.
+TEST_F(TurnedTextLaid, ATextDroppedOnAPageOfAnotherKindStandsInsideIt) {
+  struct Book {
+    int type, kind;
+    const char* name;
+  };
+  CThumbListCtrl* strip = m_view->ThumbList();
+  ASSERT_TRUE(strip);
+  auto send = [&](QEvent::Type type, QPoint at, Qt::KeyboardModifiers mods) {
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, QPointF(at), QPointF(m_view->mapToGlobal(at)), button, held, mods);
+    QApplication::sendEvent(m_view, &event);
+  };
+  // The page's thumbnail, in sight, as an editor point.
+  auto overThumb = [&](const CCartItem* page) {
+    for (int i = 0; i < strip->count(); ++i)
+      if (strip->GetItemPage(i) == page) {
+        strip->scrollToItem(strip->item(i));
+        QApplication::processEvents();
+        return m_view->mapFromGlobal(strip->viewport()->mapToGlobal(strip->GetThumbRect(i).center()));
+      }
+    ADD_FAILURE() << "no thumbnail";
+    return QPoint();
+  };
+  for (const Book& book : {Book{1, 14, "A5 portrait, print cover"}, Book{6, 15, "A4 landscape, hard cover"}}) {
+    SCOPED_TRACE(book.name);
+    ASSERT_NO_FATAL_FAILURE(NewBook(book.type, book.kind));
+    CCartItem* cover = Editor().Pages().front().get();
+    CCartItem* spread = FirstSpread();
+    ASSERT_EQ(cover->m_PageType, PAGETYPE_FRONT_COVER);
+    ASSERT_TRUE(spread);
+    // No empty frame: the print is drawn as an order draws it.
+    for (CCartItem* page : {cover, spread})
+      while (!page->m_ImageObjList.empty()) page->RemoveObject(page->m_ImageObjList.back().get());
+    for (const auto& [from, to] : {std::pair{cover, spread}, std::pair{spread, cover}}) {
+      for (const int angle : {0, 90, 180, 270}) {
+        for (const bool copy : {false, true}) {
+          if (copy && angle != 90) continue;
+          const std::string road = std::string(from == cover ? "cover -> spread" : "spread -> cover") + ", " +
+                                   std::to_string(angle) + (copy ? ", copy" : ", move");
+          SCOPED_TRACE(road);
+          Show(from);
+          const std::size_t before = from->m_TextObjList.size(), there = to->m_TextObjList.size();
+          CTextObj* text = AddTurnedText(angle, Editor().Frame().Width() / 2);
+          ASSERT_TRUE(text);
+          const int dx = int(std::lround(SafeArea(from).right - 1 - DrawnBox(*text).right()));
+          text->m_rtText = RECT{text->m_rtText.left + dx, text->m_rtText.top, text->m_rtText.right + dx,
+                                text->m_rtText.bottom};
+          ASSERT_NO_FATAL_FAILURE(ExpectInsideAndWhole(from, *text, "as added"));
+          // Pressed in its middle, held, dragged onto the other page's thumbnail, let go.
+          const QPoint press = OnScreen(DrawnBox(*text)).center(), over = overThumb(to);
+          const Qt::KeyboardModifiers mods = copy ? Qt::ControlModifier : Qt::NoModifier;
+          send(QEvent::MouseButtonPress, press, Qt::NoModifier);
+          m_view->HoldTimer()->stop();
+          m_view->Session().Mouse().OnHoldTimer();
+          ASSERT_EQ(Editor().EditText(), text) << "the press took another text";
+          for (int i = 1; i <= 6; ++i) send(QEvent::MouseMove, press + (over - press) * i / 6, mods);
+          send(QEvent::MouseButtonRelease, over, mods);
+          QApplication::processEvents();
+          ASSERT_EQ(to->m_TextObjList.size(), there + 1) << "nothing dropped";
+          EXPECT_EQ(from->m_TextObjList.size(), copy ? before + 1 : before);
+          Show(to);
+          const CTextObj& dropped = *to->m_TextObjList.back();
+          ExpectInsideAndWhole(to, dropped, road);
+
+          // The order's print file of the page (at its page pixels) holds the
+          // text's ink where the editor draws it.
+          m_view->repaint();
+          QApplication::processEvents();
+          const RECT& f = Editor().Frame();
+          const double z = Editor().GetZoom();
+          const QRect page(f.left, f.top, int(f.Width() * z), int(f.Height() * z));
+          const ac::test::Ink shown = ac::test::BlueInk(ac::test::GrabWidget(m_view), page);
+          const QImage printed = ac::test::PrintedPage(Editor(), to, QSize(f.Width(), f.Height()));
+          ASSERT_FALSE(printed.isNull()) << LogTail();
+          const ac::test::Ink inPrint = ac::test::BlueInk(printed, printed.rect());
+          ASSERT_FALSE(shown.box.isNull());
+          ASSERT_FALSE(inPrint.box.isNull()) << "the print holds no text";
+          const double slack = 4.0 / z;  // a few screen pixels of the editor's drawing
+          EXPECT_NEAR(inPrint.box.left(), (shown.box.left() - page.left()) / z, slack) << "printed elsewhere";
+          EXPECT_NEAR(inPrint.box.top(), (shown.box.top() - page.top()) / z, slack) << "printed elsewhere";
+          EXPECT_NEAR(inPrint.box.right(), (shown.box.right() - page.left()) / z, slack) << "printed elsewhere";
+          EXPECT_NEAR(inPrint.box.bottom(), (shown.box.bottom() - page.top()) / z, slack) << "printed elsewhere";
+          ac::test::GrabToPng(m_frame.get(), ac::test::ShotsFolder(),
+                              QStringLiteral("text_dropped_%1_%2_%3").arg(book.type).arg(from == cover).arg(angle));
+
+          Command(ac::kCmdUndo);  // the drop
+          Command(ac::kCmdUndo);  // the text added
+          EXPECT_EQ(from->m_TextObjList.size(), before);
+          EXPECT_EQ(to->m_TextObjList.size(), there);
+        }
+      }
+    }
   }
 }
 
