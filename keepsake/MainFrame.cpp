@@ -528,13 +528,17 @@ bool CMainFrame::KeepKeysWithTextEditor(QObject* watched, QEvent* event) {
       // The key's first delivery, to the focused control (a window without
       // one takes its keys itself); a key the editor leaves goes on to its
       // parents as it would anyway.
+      // A key the editor leaves, on its way up through its parents (to this
+      // window itself while no control has the focus), is not handed back.
       const QWidget* focus = QApplication::focusWidget();
-      if (widget != (focus ? focus : widget->window()) || takesTyping(widget)) return false;
+      if (m_bKeyToEditor || widget != (focus ? focus : widget->window()) || takesTyping(widget)) return false;
       editor->setFocus(Qt::OtherFocusReason);
       const auto* key = static_cast<const QKeyEvent*>(event);
       QKeyEvent copy(type, key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
                      key->nativeModifiers(), key->text(), key->isAutoRepeat(), ushort(key->count()));
+      m_bKeyToEditor = true;
       QApplication::sendEvent(editor, &copy);
+      m_bKeyToEditor = false;
       // A tool window that had the keys leaves them to this window.
       if (where == KeysWindow::Tool) KeysBackToTextEditorLater();
       return true;

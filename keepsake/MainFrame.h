@@ -196,6 +196,7 @@ private:
   bool m_bDesktopEnd = false;
   bool m_bEndingHere = false;
   bool m_bKeysBackPosted = false;
+  bool m_bKeyToEditor = false;  // a key is being handed to the in-place editor
   bool m_bWindowClosedOver = false;
   bool m_bListChoice = false;
   bool m_bToolClick = false;
