@@ -296,8 +296,8 @@ TEST_F(PageDrag, TextDraggedOntoAnotherSpreadMoves) {
   EXPECT_TRUE(Page(3)->m_TextObjList.empty());
 }
 
-// The guide line a text's edge shows beside a photo's edge belongs to the
-// live drag: however the drag ends, the page is drawn without it.
+// The guide line an object's edge shows beside another object's edge belongs
+// to the live drag: however the drag ends, the page is drawn without it.
 TEST_F(PageDrag, NoGuideStaysWhenADragEnds) {
   m_view->Session().Mouse().SetSnap(ac::SnapSettings{});  // edges of objects and guide lines
   const RECT& f = Editor().Frame();
@@ -320,14 +320,21 @@ TEST_F(PageDrag, NoGuideStaysWhenADragEnds) {
     const char* name;
     std::function<QPoint()> end;
     Qt::KeyboardModifiers mods;
+    bool photo = false;  // the photo dragged beside the text, else the text beside the photo
+    bool box = false;    // the drop is refused with a box
   };
-  const QPoint from = Screen(900, 550);
-  const QPoint aligned = Screen(900 + 603, 550);  // the text's left edge 3 pixels off the photo's
+  // The text's left edge 3 pixels off the photo's; the photo's 3 pixels off the text's.
+  const QPoint textFrom = Screen(900, 550), textAligned = Screen(900 + 603, 550);
+  const QPoint photoFrom = Screen(1300, 975), photoAligned = Screen(1300 - 597, 975);
+  // A spread holding 32 photo frames refuses a further photo with a box.
+  for (int i = 0; i < ac::kPagePhotoLimit; ++i) AddPhoto(Page(4), RECT{10 * i, 10, 10 * i + 100, 110});
   const std::vector<Case> cases = {
       {"dropped on another page's thumbnail", [&] { return OverThumb(3); }, Qt::NoModifier},
       {"copied onto another page's thumbnail", [&] { return OverThumb(3); }, Qt::ControlModifier},
-      {"released on the page", [&] { return aligned; }, Qt::NoModifier},
-      {"released outside the view", [&] { return QPoint(-30, aligned.y()); }, Qt::NoModifier},
+      {"released on the page", [&] { return textAligned; }, Qt::NoModifier},
+      {"released outside the view", [&] { return QPoint(-30, textAligned.y()); }, Qt::NoModifier},
+      {"refused by a full page with a box", [&] { return OverThumb(4); }, Qt::NoModifier, true, true},
+      {"photo released on the page", [&] { return photoAligned; }, Qt::NoModifier, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -338,14 +345,16 @@ TEST_F(PageDrag, NoGuideStaysWhenADragEnds) {
     ASSERT_TRUE(Page(2)->AddObject(std::move(text)));
     AddPhoto(Page(2), RECT{1000, 850, 1600, 1100});
     QApplication::processEvents();
-    ASSERT_FALSE(guideDrawn());
-    PressAndDrag(from, aligned);
+    EXPECT_FALSE(guideDrawn()) << "none before the drag";
+    PressAndDrag(c.photo ? photoFrom : textFrom, c.photo ? photoAligned : textAligned);
     ASSERT_TRUE(guideDrawn()) << "the guide shows while the drag lives";
     const QPoint end = c.end();
     Send(m_view, QEvent::MouseMove, end, c.mods);
     Release(end, c.mods);
     EXPECT_EQ(Editor().MouseMode(), ac::kMouseNone);
     EXPECT_FALSE(guideDrawn());
+    EXPECT_EQ(m_prompter.Messages().size(), c.box ? 1u : 0u);
+    m_prompter.Clear();
     ac::test::GrabToPng(m_frame.get(), ac::test::ShotsFolder(), QStringLiteral("drag_end_guide_%1").arg(&c - cases.data()));
     Editor().ReleaseSelect();
     Editor().RemoveAllActions();
