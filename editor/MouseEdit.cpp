@@ -241,6 +241,9 @@ void MouseEdit::LButtonUp(POINT client, const MouseEventState& state) {
     else if (CTextObj* text = e.EditText())
       m_Texts.Release(text, p);
   }
+  // Every release ends the gesture here, whichever road took it: the guide
+  // lines belong to the live drag only.
+  m_Gesture.EndSnap();
   e.SetMouseMode(kMouseNone);
   m_Objects.EndGesture();
   m_Gesture.SetDown(POINT{});

@@ -192,6 +192,10 @@ void MouseGesture::FinishSnap(bool move) {
   SnapEnd(Page()->m_SnapContext, m_Snap.dwSnapMode, move, o.x, o.y);
 }
 
+void MouseGesture::EndSnap() {
+  if (Page()) SnapStop(Page()->m_SnapContext);
+}
+
 // ---- recording ------------------------------------------------------------------------
 
 void MouseGesture::Record(CommandId kind, CObjControl* obj, std::unique_ptr<CObjControl> saved,

@@ -84,7 +84,11 @@ public:
   void SetSnap(const SnapSettings& snap) { m_Snap = snap; }
   void PrepareSnap(CObjControl* obj);
   void ShowGuides(bool move);
+  // A release that lands the moved or resized object: its last snap, then the snap drag ends.
   void FinishSnap(bool move);
+  // The snap drag ends, whichever way the gesture ended (a drop on the page
+  // strip, a release that moved nothing): no guide line stays on the page.
+  void EndSnap();
 
   // One undo step of the gesture; a removal passes its object's former place in its list.
   void Record(CommandId kind, CObjControl* obj, std::unique_ptr<CObjControl> saved, std::unique_ptr<CObjControl> owned,

@@ -285,6 +285,10 @@ int SnapObject(SnapContext& ctx, CObjControl* obj, bool move, std::uint32_t mode
 
 void SnapEnd(SnapContext& ctx, std::uint32_t mode, bool move, int originX, int originY) {
   if (CObjControl* dragged = SnapDragObject(ctx)) SnapObject(ctx, dragged, move, mode, originX, originY);
+  SnapStop(ctx);
+}
+
+void SnapStop(SnapContext& ctx) {
   ctx.m_rtSnapLines = RECT{};
   ctx.m_bDragging = false;
   ctx.m_prtDrag = nullptr;

@@ -63,8 +63,11 @@ void SnapFindGuides(SnapContext& ctx, bool move, std::uint32_t mode);
 // Moves (or, for a resize, stretches) obj onto the guides and the grid whose
 // lines run through (originX, originY). 1 when it snapped.
 int SnapObject(SnapContext& ctx, CObjControl* obj, bool move, std::uint32_t mode, int originX, int originY);
-// The last SnapObject of the dragged object, then the drag ends.
+// The last SnapObject of the dragged object, then the drag ends (SnapStop).
 void SnapEnd(SnapContext& ctx, std::uint32_t mode, bool move, int originX, int originY);
+// The drag ends where the object stands, without a last snap: no dragged
+// object and no guide line is left (SnapGuideLines draws none after it).
+void SnapStop(SnapContext& ctx);
 // The dragged object while a snap drag runs, else null.
 CObjControl* SnapDragObject(const SnapContext& ctx);
 // The guide lines to draw on a page of width x height screen pixels at zoom,

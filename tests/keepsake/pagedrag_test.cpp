@@ -2,8 +2,9 @@
 // shows the editor's thumbnail list, whose drags reorder the book; an object
 // dragged with the mouse out of the editor onto another page's thumbnail
 // moves there (Ctrl: a copy), Ctrl inside the page places a copy, one undo
-// step restores; refusals leave everything in place; the photo editing and
-// frame panels follow the photo the mouse selects.
+// step restores; refusals leave everything in place; no guide line stays on
+// the page however a drag ends; the photo editing and frame panels follow the
+// photo the mouse selects.
 #include "editor/EditCommandIds.h"
 #include "editor/ObjectDrop.h"
 #include "editor/PageClipboard.h"
@@ -293,6 +294,75 @@ TEST_F(PageDrag, TextDraggedOntoAnotherSpreadMoves) {
   Undo();
   EXPECT_EQ(Page(2)->m_TextObjList.size(), 1u);
   EXPECT_TRUE(Page(3)->m_TextObjList.empty());
+}
+
+// The guide line an object's edge shows beside another object's edge belongs
+// to the live drag: however the drag ends, the page is drawn without it.
+TEST_F(PageDrag, NoGuideStaysWhenADragEnds) {
+  m_view->Session().Mouse().SetSnap(ac::SnapSettings{});  // edges of objects and guide lines
+  const RECT& f = Editor().Frame();
+  ASSERT_GT(f.Height(), 1100);
+  const float z = Editor().GetZoom();
+  const QRect pageRect(Screen(0, 0), QSize(int(float(f.Width()) * z), int(float(f.Height()) * z)));
+  // A line of the guide's colour across most of the page, down or across.
+  const auto guideDrawn = [&] {
+    const QImage shot = ac::test::GrabWidget(m_view);
+    const QRgb guide = qRgb(0, 0, 255);
+    for (int x = pageRect.left(); x <= pageRect.right(); ++x)
+      if (ac::test::PixelsNear(shot, QRect(x, pageRect.top(), 1, pageRect.height()), guide, 40) > pageRect.height() / 2)
+        return true;
+    for (int y = pageRect.top(); y <= pageRect.bottom(); ++y)
+      if (ac::test::PixelsNear(shot, QRect(pageRect.left(), y, pageRect.width(), 1), guide, 40) > pageRect.width() / 2)
+        return true;
+    return false;
+  };
+  struct Case {
+    const char* name;
+    std::function<QPoint()> end;
+    Qt::KeyboardModifiers mods;
+    bool photo = false;  // the photo dragged beside the text, else the text beside the photo
+    bool box = false;    // the drop is refused with a box
+  };
+  // The text's left edge 3 pixels off the photo's; the photo's 3 pixels off the text's.
+  const QPoint textFrom = Screen(900, 550), textAligned = Screen(900 + 603, 550);
+  const QPoint photoFrom = Screen(1300, 975), photoAligned = Screen(1300 - 597, 975);
+  // A spread holding 32 photo frames refuses a further photo with a box.
+  for (int i = 0; i < ac::kPagePhotoLimit; ++i) AddPhoto(Page(4), RECT{10 * i, 10, 10 * i + 100, 110});
+  const std::vector<Case> cases = {
+      {"dropped on another page's thumbnail", [&] { return OverThumb(3); }, Qt::NoModifier},
+      {"copied onto another page's thumbnail", [&] { return OverThumb(3); }, Qt::ControlModifier},
+      {"released on the page", [&] { return textAligned; }, Qt::NoModifier},
+      {"released outside the view", [&] { return QPoint(-30, textAligned.y()); }, Qt::NoModifier},
+      {"refused by a full page with a box", [&] { return OverThumb(4); }, Qt::NoModifier, true, true},
+      {"photo released on the page", [&] { return photoAligned; }, Qt::NoModifier, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto text = std::make_unique<CTextObj>();
+    text->m_nObjKind = OBJKIND_TEXT;
+    text->m_rtText = RECT{400, 400, 1400, 700};
+    text->m_strRTF = QStringLiteral("{\\rtf1 abc}");
+    ASSERT_TRUE(Page(2)->AddObject(std::move(text)));
+    AddPhoto(Page(2), RECT{1000, 850, 1600, 1100});
+    QApplication::processEvents();
+    EXPECT_FALSE(guideDrawn()) << "none before the drag";
+    PressAndDrag(c.photo ? photoFrom : textFrom, c.photo ? photoAligned : textAligned);
+    ASSERT_TRUE(guideDrawn()) << "the guide shows while the drag lives";
+    const QPoint end = c.end();
+    Send(m_view, QEvent::MouseMove, end, c.mods);
+    Release(end, c.mods);
+    EXPECT_EQ(Editor().MouseMode(), ac::kMouseNone);
+    EXPECT_FALSE(guideDrawn());
+    EXPECT_EQ(m_prompter.Messages().size(), c.box ? 1u : 0u);
+    m_prompter.Clear();
+    ac::test::GrabToPng(m_frame.get(), ac::test::ShotsFolder(), QStringLiteral("drag_end_guide_%1").arg(&c - cases.data()));
+    Editor().ReleaseSelect();
+    Editor().RemoveAllActions();
+    for (CCartItem* page : {Page(2), Page(3)}) {
+      while (!page->m_TextObjList.empty()) page->RemoveObject(page->m_TextObjList.back().get());
+      while (!page->m_ImageObjList.empty()) page->RemoveObject(page->m_ImageObjList.back().get());
+    }
+  }
 }
 
 // A Ctrl drag above the list scrolls it toward the pointer.
