@@ -189,6 +189,43 @@ void LayText(CCartItem& page, CTextObj& text, int w, int h, const BookSettings& 
   host.FitText(page, text, w, h, book);
 }
 
+bool LayObject(CObjControl& obj, ScalePair s, IResizeHost& host) {
+  if (obj.m_nObjKind != OBJKIND_IMAGE) return true;
+  if (obj.m_dwImageType & IMAGETYPE_QRCODE) {
+    // A QR code keeps its pixel size and only moves.
+    const RECT& at = obj.m_rtLayout;
+    RECT r;
+    r.left = RoundHalfUp(double(s.x) * at.left);
+    r.top = RoundHalfUp(double(s.y) * at.top);
+    r.right = r.left + (at.right - at.left);
+    r.bottom = r.top + (at.bottom - at.top);
+    obj.m_rtLayout = obj.m_rtImage = r;
+    return true;
+  }
+  auto* image = dynamic_cast<CImageObj*>(&obj);
+  if (!image) return true;
+  if (image->m_dwImageType & IMAGETYPE_CLIPART) {
+    RECT r = ScaleEdges(image->m_rtImage, s);
+    int nw = 0, nh = 0;
+    image->GetImageSize(&nw, &nh, r.right - r.left, r.bottom - r.top);
+    if (nw > 0 && r.right - r.left > nw) r.right = r.left + nw;
+    if (nh > 0 && r.bottom - r.top > nh) r.bottom = r.top + nh;
+    image->m_rtImage = image->m_rtLayout = r;
+    return true;
+  }
+  RECT frame = ScaleFrame(image->m_rtLayout, s);
+  if (image->m_strPath.isEmpty()) {
+    image->m_rtLayout = image->m_rtImage = frame;
+    return true;
+  }
+  unsigned pw = 0, ph = 0;
+  if (!host.PictureSize(*image, &pw, &ph) || pw == 0 || ph == 0) return false;
+  frame = FitFrameToPicture(frame, pw, ph, IsMetafileFile(image->m_strPath));
+  image->m_rtLayout = frame;
+  image->m_rtImage = GetFillRect(frame.left, frame.top, frame.right, frame.bottom, int(pw), int(ph));
+  return true;
+}
+
 RECT KeepTextInSafeArea(const RECT& text, const RECT& extent, float angle, const RECT& safe) {
   if (IsRectEmpty(extent) || safe.right <= safe.left || safe.bottom <= safe.top) return text;
   const RECT moved = KeepTurnedBoxInArea(extent, angle, safe);
@@ -275,42 +312,20 @@ ResizeOutcome ResizeAllPages(EditorState& ed, const PageUnits& pages, ScalePair 
     }
     for (auto& photo : page->m_ImageObjList) {
       if (!photo) return fail(QStringLiteral("missing photo entry"));
-      RECT frame = ScaleFrame(photo->m_rtLayout, s);
-      if (photo->m_strPath.isEmpty()) {
-        photo->m_rtLayout = photo->m_rtImage = frame;
-        continue;
-      }
-      unsigned pw = 0, ph = 0;
-      if (!host.PictureSize(*photo, &pw, &ph) || pw == 0 || ph == 0) {
+      if (!LayObject(*photo, s, host)) {
         // Every such photo is found before the change is refused: the
         // customer learns each one and the pages that hold it.
         unreadablePaths << photo->m_strPath;
         unreadable.Add(PhotoNameOf(*photo), OrderRoad::PageLabel(page, spreads));
-        continue;
       }
-      frame = FitFrameToPicture(frame, pw, ph, IsMetafileFile(photo->m_strPath));
-      photo->m_rtLayout = frame;
-      photo->m_rtImage = GetFillRect(frame.left, frame.top, frame.right, frame.bottom, int(pw), int(ph));
     }
     for (auto& clip : page->m_ClipArtList) {
       if (!clip) return fail(QStringLiteral("missing clip-art entry"));
-      RECT r = ScaleEdges(clip->m_rtImage, s);
-      int nw = 0, nh = 0;
-      clip->GetImageSize(&nw, &nh, r.right - r.left, r.bottom - r.top);
-      if (nw > 0 && r.right - r.left > nw) r.right = r.left + nw;
-      if (nh > 0 && r.bottom - r.top > nh) r.bottom = r.top + nh;
-      clip->m_rtImage = clip->m_rtLayout = r;
+      LayObject(*clip, s, host);
     }
     for (auto& qr : page->m_QRCodeList) {
       if (!qr) return fail(QStringLiteral("missing QR entry"));
-      // A QR code keeps its pixel size and only moves.
-      const int w = qr->m_rtLayout.right - qr->m_rtLayout.left, h = qr->m_rtLayout.bottom - qr->m_rtLayout.top;
-      RECT r;
-      r.left = RoundHalfUp(double(s.x) * qr->m_rtLayout.left);
-      r.top = RoundHalfUp(double(s.y) * qr->m_rtLayout.top);
-      r.right = r.left + w;
-      r.bottom = r.top + h;
-      qr->m_rtLayout = qr->m_rtImage = r;
+      LayObject(*qr, s, host);
     }
     for (auto& text : page->m_TextObjList) {
       if (!text) return fail(QStringLiteral("missing text entry"));

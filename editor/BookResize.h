@@ -58,6 +58,16 @@ RECT KeepTextInSafeArea(const RECT& text, const RECT& extent, float angle, const
 RECT MeasuredTextExtent(const CTextObj& text, int pageKind);
 
 class IResizeHost;
+// A photo frame, clip art or QR code laid on a page of another size (by s,
+// that page's size / the size of the page it stood on), as a change of book
+// lays every one: a photo's frame scaled by its top-left corner and size and
+// fitted to its picture (FitFrameToPicture), the picture filling it; clip
+// art scaled edge by edge, never past its picture's own size; a QR code
+// moved, its pixel size kept. A change of book, an object pasted in another
+// book and an object dropped on the thumbnail of a page of another kind or
+// size lay it here. False, the object untouched, for a photo whose picture
+// cannot be read (the host's PictureSize); texts are laid by LayText.
+bool LayObject(CObjControl& obj, ScalePair s, IResizeHost& host);
 // A text, turned or not, laid on a page (w x h page pixels of book) it was
 // brought to: a turned one fitted where its words stand (the host's FitText,
 // TurnedBoxOfLines) and moved back just inside the page's safe area where it

@@ -28,6 +28,7 @@
 #include "tests/keepsake/MainWindowFixture.h"
 #include "tests/support/AlbumFakes.h"
 #include "tests/support/GuiTest.h"
+#include "tests/support/HostilePictures.h"
 #include "tests/toolbar/FakeWebView.h"
 #include "tests/support/TestSupport.h"
 #include "tools/standin/StandInService.h"
@@ -111,6 +112,26 @@ protected:
     autosave.OnEdited();
     EXPECT_EQ(autosave.Flush(), 1);
     return GetDataPath(2);
+  }
+  // The photo file dropped into the page's first frame, the page shown; the photo.
+  CImageObj* DropPhotoInto(CCartItem* page, const QString& file) {
+    Editor().OnUserSelectPage(page);
+    QApplication::processEvents();
+    EXPECT_FALSE(page->m_ImageObjList.empty());
+    if (page->m_ImageObjList.empty()) return nullptr;
+    const RECT frame = page->m_ImageObjList.front()->m_rtLayout;
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(file)});
+    const float z = Editor().GetZoom();
+    QDropEvent drop(QPointF(Editor().Frame().left + (frame.left + frame.right) / 2 * z,
+                            Editor().Frame().top + (frame.top + frame.bottom) / 2 * z),
+                    Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    static_cast<QObject*>(m_view)->event(&drop);
+    QApplication::processEvents();
+    CImageObj* photo = page->m_ImageObjList.front().get();
+    EXPECT_FALSE(photo->m_strPath.isEmpty());
+    EXPECT_TRUE(QFile::exists(photo->m_strPath));
+    return photo;
   }
   // The files of a folder (not below it), name -> content.
   static std::map<QString, QByteArray> FilesIn(const QString& folder) {
@@ -499,6 +520,14 @@ protected:
     ASSERT_EQ(m_frame->MainControlView()->OnBnClickedButtonBook(1), 1);
     ASSERT_EQ(Params().m_dwBookType, unsigned(bookType));
   }
+  // A new book made; its cover and first spread.
+  void NewCoverAndSpread(int bookType, int kind, CCartItem** cover, CCartItem** spread) {
+    ASSERT_NO_FATAL_FAILURE(NewBook(bookType, kind));
+    *cover = Editor().Pages().front().get();
+    *spread = FirstSpread();
+    ASSERT_EQ((*cover)->m_PageType, PAGETYPE_FRONT_COVER);
+    ASSERT_TRUE(*spread);
+  }
   void ChangeBook(int bookType, int kind) {
     Editor().SetModifyFlag(0);
     ChooseBookLater(bookType, kind);
@@ -590,6 +619,25 @@ protected:
     moved.m_rtText = was;
     ASSERT_GT(middle.total, 0);
     EXPECT_GT(double(laid.total), 0.9 * double(middle.total)) << "drawn faded or cut";
+  }
+  // A left button press, move or release at an editor point.
+  void SendMouse(QEvent::Type type, QPoint at, Qt::KeyboardModifiers mods) {
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, QPointF(at), QPointF(m_view->mapToGlobal(at)), button, held, mods);
+    QApplication::sendEvent(m_view, &event);
+  }
+  // The page's thumbnail in the page strip, in sight, as an editor point.
+  QPoint OverThumb(const CCartItem* page) {
+    CThumbListCtrl* strip = m_view->ThumbList();
+    for (int i = 0; strip && i < strip->count(); ++i)
+      if (strip->GetItemPage(i) == page) {
+        strip->scrollToItem(strip->item(i));
+        QApplication::processEvents();
+        return m_view->mapFromGlobal(strip->viewport()->mapToGlobal(strip->GetThumbRect(i).center()));
+      }
+    ADD_FAILURE() << "no thumbnail";
+    return QPoint();
   }
   // The spread's texts by their angles.
   static const CTextObj* TextTurnedBy(const CCartItem* page, int angle) {
@@ -718,32 +766,13 @@ TEST_F(TurnedTextLaid, ATextDroppedOnAPageOfAnotherKindStandsInsideIt) {
     int type, kind;
     const char* name;
   };
-  CThumbListCtrl* strip = m_view->ThumbList();
-  ASSERT_TRUE(strip);
-  auto send = [&](QEvent::Type type, QPoint at, Qt::KeyboardModifiers mods) {
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, QPointF(at), QPointF(m_view->mapToGlobal(at)), button, held, mods);
-    QApplication::sendEvent(m_view, &event);
-  };
-  // The page's thumbnail, in sight, as an editor point.
-  auto overThumb = [&](const CCartItem* page) {
-    for (int i = 0; i < strip->count(); ++i)
-      if (strip->GetItemPage(i) == page) {
-        strip->scrollToItem(strip->item(i));
-        QApplication::processEvents();
-        return m_view->mapFromGlobal(strip->viewport()->mapToGlobal(strip->GetThumbRect(i).center()));
-      }
-    ADD_FAILURE() << "no thumbnail";
-    return QPoint();
-  };
+  ASSERT_TRUE(m_view->ThumbList());
+  auto send = [&](QEvent::Type type, QPoint at, Qt::KeyboardModifiers mods) { SendMouse(type, at, mods); };
+  auto overThumb = [&](const CCartItem* page) { return OverThumb(page); };
   for (const Book& book : {Book{1, 14, "A5 portrait, print cover"}, Book{6, 15, "A4 landscape, hard cover"}}) {
     SCOPED_TRACE(book.name);
-    ASSERT_NO_FATAL_FAILURE(NewBook(book.type, book.kind));
-    CCartItem* cover = Editor().Pages().front().get();
-    CCartItem* spread = FirstSpread();
-    ASSERT_EQ(cover->m_PageType, PAGETYPE_FRONT_COVER);
-    ASSERT_TRUE(spread);
+    CCartItem *cover = nullptr, *spread = nullptr;
+    ASSERT_NO_FATAL_FAILURE(NewCoverAndSpread(book.type, book.kind, &cover, &spread));
     // No empty frame: the print is drawn as an order draws it.
     for (CCartItem* page : {cover, spread})
       while (!page->m_ImageObjList.empty()) page->RemoveObject(page->m_ImageObjList.back().get());
@@ -805,6 +834,150 @@ TEST_F(TurnedTextLaid, ATextDroppedOnAPageOfAnotherKindStandsInsideIt) {
           EXPECT_EQ(to->m_TextObjList.size(), there);
         }
       }
+    }
+  }
+}
+
+// A photo, a stamp and a QR code at the right edge of the front cover's
+// printed area dragged with the mouse onto a spread's thumbnail in the page
+// strip and from there back onto the cover's, on a print cover book and on a
+// hard cover book (whose cover is of another size): each lands inside the
+// page it is dropped on, drawn whole, and the order's print file of that
+// page shows it where the editor does.
+TEST_F(TurnedTextLaid, AnObjectDroppedOnAPageOfAnotherKindStandsInsideIt) {
+  struct Book {
+    int type, kind;
+    const char* name;
+  };
+  ASSERT_TRUE(m_view->ThumbList());
+  auto send = [&](QEvent::Type type, QPoint at) { SendMouse(type, at, Qt::NoModifier); };
+  auto overThumb = [&](const CCartItem* page) { return OverThumb(page); };
+  // The box of the object's ink in an area: blue, or for a QR code its dark modules.
+  auto inkBox = [](const QImage& image, const QRect& area, bool dark) {
+    QRect box;
+    const QRect in = area.intersected(image.rect());
+    for (int y = in.top(); y <= in.bottom(); ++y)
+      for (int x = in.left(); x <= in.right(); ++x) {
+        const QRgb c = image.pixel(x, y);
+        if (dark ? qGray(c) < 60 : ac::test::Blueness(c) > 120) box |= QRect(x, y, 1, 1);
+      }
+    return box;
+  };
+  const QString photoFile = m_dir.Path() + QStringLiteral("/blue.jpg");
+  {
+    QImage blue(900, 600, QImage::Format_RGB32);
+    blue.fill(QColor(0, 0, 255));
+    ASSERT_TRUE(blue.save(photoFile, "JPEG", 95));
+  }
+  enum Kind { Photo, Stamp, Qr };
+  for (const Book& book : {Book{1, 14, "A5 portrait, print cover"}, Book{6, 15, "A4 landscape, hard cover"}}) {
+    SCOPED_TRACE(book.name);
+    CCartItem *cover = nullptr, *spread = nullptr;
+    ASSERT_NO_FATAL_FAILURE(NewCoverAndSpread(book.type, book.kind, &cover, &spread));
+    QDir().mkpath(GetDataPath(4));
+    ASSERT_TRUE(ac::test::WriteFile(GetDataPath(4) + QStringLiteral("/bluestamp.png"),
+                                    ac::test::FlatPng(400, 300, QColor(0, 0, 255))));
+    for (const Kind kind : {Photo, Stamp, Qr}) {
+      const char* names[] = {"photo", "stamp", "QR code"};
+      SCOPED_TRACE(names[kind]);
+      Show(cover);
+      // The object added on the cover as the customer adds it; no empty frame
+      // is left on either page: the print is drawn as an order draws it.
+      CImageObj* obj = nullptr;
+      if (kind == Photo) {
+        obj = DropPhotoInto(cover, photoFile);
+        ASSERT_TRUE(obj && !obj->m_strPath.isEmpty()) << "no photo placed";
+      }
+      for (CCartItem* page : {cover, spread})
+        for (std::size_t i = page->m_ImageObjList.size(); i-- > 0;)
+          if (page->m_ImageObjList[i].get() != obj) page->RemoveObject(page->m_ImageObjList[i].get());
+      if (kind == Stamp) {
+        ST_XML_FILE file;
+        file.strName = QStringLiteral("bluestamp.png");
+        file.dwType = 1;
+        ASSERT_EQ(m_view->Session().OnUserAddClipArtImage(0u, &file, 1), 1);
+        ASSERT_FALSE(cover->m_ClipArtList.empty());
+        obj = cover->m_ClipArtList.back().get();
+      } else if (kind == Qr) {
+        obj = m_view->Session().AddQRCode(QStringLiteral("https://example.com/drop"));
+      }
+      ASSERT_TRUE(obj);
+      Editor().ReleaseSelect();
+      // Its right edge at the cover's trim line, halfway down.
+      RECT bleed;
+      GetBleedRect(Editor().BookType(), cover->m_PageType, Editor().CoverType(), 1.0f, &bleed);
+      const RECT& at = obj->m_rtLayout;
+      const int dx = Editor().Frame().Width() - bleed.right - 2 - at.right;
+      const int dy = Editor().Frame().Height() / 2 - (at.top + at.bottom) / 2;
+      obj->m_rtLayout = RECT{at.left + dx, at.top + dy, at.right + dx, at.bottom + dy};
+      obj->m_rtImage = RECT{obj->m_rtImage.left + dx, obj->m_rtImage.top + dy, obj->m_rtImage.right + dx,
+                            obj->m_rtImage.bottom + dy};
+      QApplication::processEvents();
+
+      for (const auto& [from, to] : {std::pair{cover, spread}, std::pair{spread, cover}}) {
+        const std::string road = from == cover ? "cover -> spread" : "spread -> cover";
+        SCOPED_TRACE(road);
+        Show(from);
+        // Pressed in the middle of what the page shows of it, held, dragged
+        // onto the other page's thumbnail, let go.
+        const RECT& f = obj->m_rtLayout;
+        const QRectF inPage = QRectF(f.left, f.top, f.right - f.left, f.bottom - f.top)
+                                  .intersected(QRectF(0, 0, Editor().Frame().Width(), Editor().Frame().Height()));
+        ASSERT_FALSE(inPage.isEmpty()) << "nothing of it on the page";
+        const QPoint press = OnScreen(inPage).center(), over = overThumb(to);
+        send(QEvent::MouseButtonPress, press);
+        m_view->HoldTimer()->stop();
+        m_view->Session().Mouse().OnHoldTimer();
+        ASSERT_EQ(Editor().EditLayout(), obj) << "the press took another object";
+        for (int i = 1; i <= 6; ++i) send(QEvent::MouseMove, press + (over - press) * i / 6);
+        send(QEvent::MouseButtonRelease, over);
+        QApplication::processEvents();
+        const std::size_t landed = kind == Photo   ? to->m_ImageObjList.size()
+                                   : kind == Stamp ? to->m_ClipArtList.size()
+                                                   : to->m_QRCodeList.size();
+        ASSERT_EQ(landed, 1u) << "nothing dropped";
+        obj = kind == Photo   ? to->m_ImageObjList.back().get()
+              : kind == Stamp ? to->m_ClipArtList.back().get()
+                              : static_cast<CImageObj*>(to->m_QRCodeList.back().get());
+        Show(to);
+        const RECT& r = obj->m_rtLayout;
+        const int W = Editor().Frame().Width(), H = Editor().Frame().Height();
+        EXPECT_GE(r.left, 0) << "past the page's edge";
+        EXPECT_GE(r.top, 0) << "past the page's edge";
+        EXPECT_LE(r.right, W) << "past the page's edge";
+        EXPECT_LE(r.bottom, H) << "past the page's edge";
+
+        // Drawn whole by the editor, and the order's print file of the page
+        // (at its page pixels) holds it where the editor draws it.
+        Editor().ReleaseSelect();
+        Editor().SetHoverObject(nullptr);
+        m_view->repaint();
+        QApplication::processEvents();
+        const double z = Editor().GetZoom();
+        const RECT& pf = Editor().Frame();
+        const QRect page(pf.left, pf.top, int(W * z), int(H * z));
+        const QRect area = OnScreen(QRectF(r.left, r.top, r.right - r.left, r.bottom - r.top)).intersected(page);
+        const QRect shown = inkBox(ac::test::GrabWidget(m_view), area, kind == Qr);
+        const QImage printed = ac::test::PrintedPage(Editor(), to, QSize(W, H));
+        ASSERT_FALSE(printed.isNull()) << LogTail();
+        const QRect inPrint = inkBox(printed, printed.rect(), kind == Qr);
+        ASSERT_FALSE(shown.isNull()) << "not drawn";
+        ASSERT_FALSE(inPrint.isNull()) << "not printed";
+        const double whole = kind == Qr ? 0.7 : 0.9;
+        EXPECT_GE(inPrint.width(), whole * (r.right - r.left)) << "printed cut";
+        EXPECT_GE(inPrint.height(), whole * (r.bottom - r.top)) << "printed cut";
+        EXPECT_GE(shown.width(), whole * (r.right - r.left) * z - 4) << "drawn cut";
+        EXPECT_GE(shown.height(), whole * (r.bottom - r.top) * z - 4) << "drawn cut";
+        const double slack = 4.0 / z;  // a few screen pixels of the editor's drawing
+        EXPECT_NEAR(inPrint.left(), (shown.left() - page.left()) / z, slack) << "printed elsewhere";
+        EXPECT_NEAR(inPrint.top(), (shown.top() - page.top()) / z, slack) << "printed elsewhere";
+        EXPECT_NEAR(inPrint.right(), (shown.right() - page.left()) / z, slack) << "printed elsewhere";
+        EXPECT_NEAR(inPrint.bottom(), (shown.bottom() - page.top()) / z, slack) << "printed elsewhere";
+        ac::test::GrabToPng(m_frame.get(), ac::test::ShotsFolder(),
+                            QStringLiteral("object_dropped_%1_%2_%3").arg(book.type).arg(int(kind)).arg(from == cover));
+      }
+      Editor().RemoveAllActions();
+      cover->RemoveObject(obj);
     }
   }
 }
@@ -1209,28 +1382,9 @@ protected:
     EXPECT_EQ(cover->m_PageType, PAGETYPE_FRONT_COVER);
     return DropPhotoInto(cover, 0);
   }
+  using BookChange::DropPhotoInto;
   // The photo IMG<n>.jpg dropped into the page's first frame, the page shown; the photo.
   CImageObj* DropPhotoInto(CCartItem* page, int n) { return DropPhotoInto(page, WritePhoto(m_dir.Path(), n)); }
-  // The photo file dropped into the page's first frame, the page shown; the photo.
-  CImageObj* DropPhotoInto(CCartItem* page, const QString& file) {
-    Editor().OnUserSelectPage(page);
-    QApplication::processEvents();
-    EXPECT_FALSE(page->m_ImageObjList.empty());
-    if (page->m_ImageObjList.empty()) return nullptr;
-    const RECT frame = page->m_ImageObjList.front()->m_rtLayout;
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(file)});
-    const float z = Editor().GetZoom();
-    QDropEvent drop(QPointF(Editor().Frame().left + (frame.left + frame.right) / 2 * z,
-                            Editor().Frame().top + (frame.top + frame.bottom) / 2 * z),
-                    Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    static_cast<QObject*>(m_view)->event(&drop);
-    QApplication::processEvents();
-    CImageObj* photo = page->m_ImageObjList.front().get();
-    EXPECT_FALSE(photo->m_strPath.isEmpty());
-    EXPECT_TRUE(QFile::exists(photo->m_strPath));
-    return photo;
-  }
   // The same book made unmodified; the photo, the cover and the first spread.
   struct Placed {
     CImageObj* photo;
