@@ -1574,7 +1574,7 @@ TEST_F(OrderRoads, ADesktopEndInsideASaveOrAnOrderEndsAtOnceAndKeepsExactlyTheUn
     const ac::test::DesktopEndRun run = ac::test::RunToTheDesktopEnd(
         QStringLiteral("OrderRoadsEndedByTheDesktop.*"), QString::fromLatin1(c.road), m_dir.File(QStringLiteral("mark")),
         folder, c.secondAfterMs);
-    ASSERT_TRUE(run.termed) << "the road never reached its moment: " << run.marks.toStdString();
+    ASSERT_TRUE(run.termed) << "the road never reached its moment: " << run.marks.toStdString() << "\n" << LogTail();
     EXPECT_GE(run.endMs, 0) << "the program did not end";
     EXPECT_LE(run.endMs, ac::test::kDesktopEndBoundMs);
     const QByteArray served = ac::test::ReadFile(folder + QStringLiteral("/service.log"));
