@@ -1526,17 +1526,15 @@ TEST_F(OrderRoadsEndedByTheDesktop, GoesDownItsRoad) {
     QTest::keyClick(m_outer, Qt::Key_S, Qt::ControlModifier);
   } else if (road == QLatin1String("change-book")) {
     // the saved book changed to SQ21 with a hard cover: the signal right as the chooser's OK starts the change
+    // (sent by the chooser's own OK: a watch that polls for the chooser could
+    // miss it shown and closed between two of its looks)
     ASSERT_NO_FATAL_FAILURE(MakeBook());
     ac::SetPrompter(&prompter);
-    auto chosen = std::make_shared<bool>(false);
-    ac::test::TermWhen(
-        [chosen] {
-          const bool shown = ac::test::ShownWindow<CBookDlg>() != nullptr;
-          *chosen = *chosen || shown;
-          return *chosen && !shown;
-        },
-        m_frame.get());
-    ChooseBookLater(5, 15);
+    WhenChooserShows([](CBookDlg* dlg) {
+      EXPECT_TRUE(dlg->Choose(15, 5)) << "not offered: kind 15, book type 5";
+      dlg->OnBnClickedOk();
+      ac::test::TermNow();
+    });
     m_frame->MainControlView()->OnBnClickedButtonBook(0);
   } else {
     ASSERT_NO_FATAL_FAILURE(MakeBook());
