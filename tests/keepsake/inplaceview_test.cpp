@@ -14,8 +14,10 @@
 // window that leaves it open (each mode tab, the photo picker the photo panel
 // opens, the tool bar's Undo, Redo and help with its window opened and
 // closed, the text panel's formatting, a face and a size chosen from the text
-// panel's lists with the mouse, a click in the grid window): a space and a
-// letter typed after each land in the text.
+// panel's lists with the mouse, a face or size list opened and closed
+// without a choice, a click in the grid window, each switch of it followed at
+// once by keys the window system still sends there): a space and a letter
+// typed after each land in the text.
 #include "editor/EditCommandIds.h"
 #include "editor/FontCatalogue.h"
 #include "keepsake/DockDlg.h"
@@ -261,11 +263,27 @@ enum class OpensOver { Nothing, PhotoPicker, HelpWindow };
 // row of a box's list (the photo panel's order, the text panel's face and
 // size, boxes one types into), or the grid window the dock's Snap button
 // shows (a switch of it, its body).
-enum class Clicked { ToolBar, TextPanel, PhotoOrderList, FaceList, SizeList, GridSwitch, GridWindow };
+// A face or size list may also be opened and closed without a choice, and
+// the grid window's switch may be followed at once by keys the window system
+// still sends to the grid window (it answers the switch slowly).
+enum class Clicked {
+  ToolBar,
+  TextPanel,
+  PhotoOrderList,
+  FaceList,
+  SizeList,
+  FaceListClosed,
+  SizeListClosed,
+  GridSwitch,
+  GridSwitchKeysToIt,
+  GridWindow
+};
+// How a list opened with a press on its arrow closes without a choice.
+enum ListClosed { kArrowAgain, kEscape, kClickElsewhere };
 struct OpenEditorClick {
   const char* name;
   Clicked where;
-  int id;  // the button, or the row's face size
+  int id;  // the button, the row's face size, the switch, or how the list closes
   OpensOver opens;
 };
 const OpenEditorClick kClicksThatKeepTheEdit[] = {
@@ -286,13 +304,69 @@ const OpenEditorClick kClicksThatKeepTheEdit[] = {
     {"SizeFromTheList", Clicked::SizeList, 36, OpensOver::Nothing},
     {"GridWindowSwitch", Clicked::GridSwitch, ac::SnapCtlGrid, OpensOver::Nothing},
     {"GridWindowBody", Clicked::GridWindow, 0, OpensOver::Nothing},
+    {"FaceListArrowAgain", Clicked::FaceListClosed, kArrowAgain, OpensOver::Nothing},
+    {"FaceListEscape", Clicked::FaceListClosed, kEscape, OpensOver::Nothing},
+    {"FaceListClickElsewhere", Clicked::FaceListClosed, kClickElsewhere, OpensOver::Nothing},
+    {"SizeListArrowAgain", Clicked::SizeListClosed, kArrowAgain, OpensOver::Nothing},
+    {"SizeListEscape", Clicked::SizeListClosed, kEscape, OpensOver::Nothing},
+    {"SizeListClickElsewhere", Clicked::SizeListClosed, kClickElsewhere, OpensOver::Nothing},
+    {"GridSwitchKeysToTheGridWindow", Clicked::GridSwitchKeysToIt, ac::SnapCtlGrid, OpensOver::Nothing},
+    {"DotSwitchKeysToTheGridWindow", Clicked::GridSwitchKeysToIt, ac::SnapCtlDot, OpensOver::Nothing},
+    {"ObjectSwitchKeysToTheGridWindow", Clicked::GridSwitchKeysToIt, ac::SnapCtlObject, OpensOver::Nothing},
+    {"GuideSwitchKeysToTheGridWindow", Clicked::GridSwitchKeysToIt, ac::SnapCtlGuideLine, OpensOver::Nothing},
 };
+
+// A press on a box's arrow, as a customer opens its list.
+QPoint ArrowOf(const QComboBox* box) { return QPoint(box->width() - 6, box->height() / 2); }
+
+// A box's list opened with a press on its arrow and closed without a choice,
+// each through the window system as the customer's mouse and keyboard give
+// them: the arrow pressed again, Escape, or a click elsewhere in the window
+// (at a point of the panel's own).
+void OpenAndCloseTheList(QComboBox* box, ListClosed how, QWidget* panel) {
+  ASSERT_TRUE(box && box->isVisible());
+  const int was = box->currentIndex();
+  QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, ArrowOf(box));
+  QApplication::processEvents();
+  QAbstractItemView* list = box->view();
+  ASSERT_TRUE(ac::test::WaitFor([&] { return list->isVisible(); }, 5000)) << "the list opened";
+  QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100);
+  QWidget* main = box->window();
+  switch (how) {
+    case kArrowAgain:
+      QTest::mouseClick(main->windowHandle(), Qt::LeftButton, Qt::NoModifier, box->mapTo(main, ArrowOf(box)));
+      break;
+    // (the list's window holds the keyboard while it shows)
+    case kEscape: QTest::keyClick(list->window()->windowHandle(), Qt::Key_Escape); break;
+    case kClickElsewhere: {
+      QPoint at(-1, -1);
+      for (int y = panel->height() - 4; y > 0 && at.x() < 0; y -= 4)
+        for (int x = 4; x < panel->width() && at.x() < 0; x += 4)
+          if (!panel->childAt(x, y)) at = QPoint(x, y);
+      ASSERT_GE(at.x(), 0) << "a point of the panel's own";
+      QTest::mouseClick(main->windowHandle(), Qt::LeftButton, Qt::NoModifier, panel->mapTo(main, at));
+      break;
+    }
+  }
+  // (nothing more runs before the keys that follow at once)
+  ASSERT_FALSE(list->isVisible()) << "the list closed";
+  ASSERT_EQ(box->currentIndex(), was) << "nothing chosen";
+}
+
+// Keys as the window system sends them, to a window's keyboard focus.
+void TypeTo(QWindow* window, const QString& keys) {
+  ASSERT_TRUE(window);
+  for (const QChar c : keys) {
+    QTest::keyClick(window, c.toLatin1());
+    QApplication::processEvents();
+  }
+}
 
 // A row of a box's list chosen with the mouse as a customer chooses it: a
 // press on the box opens its list, the row is clicked a moment later.
 void ChooseFromTheList(QComboBox* box, int row) {
   ASSERT_TRUE(box && row >= 0 && row < box->count());
-  QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(box->width() - 6, box->height() / 2));
+  QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, ArrowOf(box));
   QApplication::processEvents();
   QAbstractItemView* list = box->view();
   ASSERT_TRUE(ac::test::WaitFor([&] { return list->isVisible(); }, 5000)) << "the list opened";
@@ -320,9 +394,11 @@ void ClickInItsWindow(QWidget* widget, QPoint at) {
 }
 
 // Typed in place, then each control that leaves the editor open clicked as a
-// customer clicks it (a window it opens closed, a row chosen from a list,
-// the grid window's switch and body), a space and a letter typed after each
-// where the keyboard's focus is: every letter is in the text. A field of
+// customer clicks it (a window it opens closed, a row chosen from a list, a
+// list opened and closed without a choice, the grid window's switches and
+// body), a space and a letter typed after each where the keyboard's focus is
+// (at once after a list or a switch, as the window system sends them): every
+// letter is in the text. A field of
 // the grid window the customer clicks into keeps the digits typed there.
 TEST_F(TypedInPlace, KeysAfterAControlThatKeepsTheEditGoIntoTheText) {
   UseFakeWebViews();  // the help page
@@ -376,12 +452,19 @@ TEST_F(TypedInPlace, KeysAfterAControlThatKeepsTheEditGoIntoTheText) {
         ASSERT_NO_FATAL_FAILURE(ChooseFromTheList(textPanel()->SizeCombo(), row));
         break;
       }
+      case Clicked::FaceListClosed:
+        ASSERT_NO_FATAL_FAILURE(OpenAndCloseTheList(textPanel()->FontCombo(), ListClosed(c.id), textPanel()));
+        break;
+      case Clicked::SizeListClosed:
+        ASSERT_NO_FATAL_FAILURE(OpenAndCloseTheList(textPanel()->SizeCombo(), ListClosed(c.id), textPanel()));
+        break;
       case Clicked::GridSwitch:
+      case Clicked::GridSwitchKeysToIt:
       case Clicked::GridWindow: {
         CSnapToolDlg* grid = m_frame->SnapToolDlg();
         if (!grid->isVisible()) ASSERT_NO_FATAL_FAILURE(Click(m_view->Dock()->m_btnSnap));
         ASSERT_TRUE(grid->isVisible()) << "the grid window shows";
-        if (c.where == Clicked::GridSwitch) {
+        if (c.where != Clicked::GridWindow) {
           CxSkinButton* box = grid->Check(c.id);
           const int was = box->GetCheck();
           ASSERT_NO_FATAL_FAILURE(ClickInItsWindow(box, box->rect().center()));
@@ -399,7 +482,18 @@ TEST_F(TypedInPlace, KeysAfterAControlThatKeepsTheEditGoIntoTheText) {
     QApplication::processEvents();
     ASSERT_TRUE(m_view->IsTextEditorVisible()) << "the click keeps the edit";
     const QString keys = QStringLiteral(" ") + QChar::fromLatin1(letter++);
-    Type(keys);
+    switch (c.where) {
+      case Clicked::FaceListClosed:
+      case Clicked::SizeListClosed:
+        // at once, to the main window, which has the window system's keyboard
+        ASSERT_NO_FATAL_FAILURE(TypeTo(m_frame->windowHandle(), keys));
+        break;
+      case Clicked::GridSwitchKeysToIt:
+        // the program has asked for its main window, the window system still sends the keys to the grid window
+        ASSERT_NO_FATAL_FAILURE(TypeTo(m_frame->SnapToolDlg()->windowHandle(), keys));
+        break;
+      default: Type(keys); break;
+    }
     expected += keys;
     ASSERT_TRUE(m_view->IsTextEditorVisible()) << "the keys keep the edit";
     EXPECT_EQ(m_view->TextEditor().Control()->GetRTF(SF_TEXT), expected);
