@@ -398,8 +398,8 @@ void ClickInItsWindow(QWidget* widget, QPoint at) {
 // list opened and closed without a choice, the grid window's switches and
 // body), a space and a letter typed after each where the keyboard's focus is
 // (at once after a list or a switch, as the window system sends them): every
-// letter is in the text. A field of
-// the grid window the customer clicks into keeps the digits typed there.
+// letter is in the text. A field the customer clicks into (the face, the
+// size, the grid's step) keeps what is typed there.
 TEST_F(TypedInPlace, KeysAfterAControlThatKeepsTheEditGoIntoTheText) {
   UseFakeWebViews();  // the help page
   m_view->Dialogs().m_onPickerShown = [this](CAddImageDlg& dlg) {
@@ -498,14 +498,28 @@ TEST_F(TypedInPlace, KeysAfterAControlThatKeepsTheEditGoIntoTheText) {
     ASSERT_TRUE(m_view->IsTextEditorVisible()) << "the keys keep the edit";
     EXPECT_EQ(m_view->TextEditor().Control()->GetRTF(SF_TEXT), expected);
   }
-  // The grid window's step field, clicked into, keeps what is typed there.
-  QLineEdit* step = m_frame->SnapToolDlg()->StepEdit();
-  ASSERT_NO_FATAL_FAILURE(ClickInItsWindow(step, step->rect().center()));
-  QTest::keyClick(step, Qt::Key_End);
-  const QString stepWas = step->text();
-  Type(QStringLiteral("5"));
-  EXPECT_EQ(step->text(), stepWas + QLatin1Char('5')) << "the step field keeps its digits";
-  EXPECT_EQ(m_view->TextEditor().Control()->GetRTF(SF_TEXT), expected);
+  // A field clicked into keeps what is typed there: the face and the size
+  // typed (taken back with Backspace, nothing applied), the grid's step.
+  struct TypedField {
+    const char* name;
+    QLineEdit* field;
+    bool takenBack;
+  };
+  const TypedField fields[] = {{"Face", textPanel()->FontCombo()->lineEdit(), true},
+                               {"Size", textPanel()->SizeCombo()->lineEdit(), true},
+                               {"GridStep", m_frame->SnapToolDlg()->StepEdit(), false}};
+  for (const TypedField& f : fields) {
+    SCOPED_TRACE(f.name);
+    ASSERT_TRUE(f.field);
+    ASSERT_NO_FATAL_FAILURE(ClickInItsWindow(f.field, f.field->rect().center()));
+    QTest::keyClick(f.field, Qt::Key_End);
+    const QString was = f.field->text();
+    Type(QStringLiteral("5"));
+    EXPECT_EQ(f.field->text(), was + QLatin1Char('5')) << "the field keeps its keys";
+    if (f.takenBack) Key(Qt::Key_Backspace, Qt::NoModifier);
+    EXPECT_EQ(m_view->TextEditor().Control()->GetRTF(SF_TEXT), expected);
+    ASSERT_TRUE(m_view->IsTextEditorVisible());
+  }
   ASSERT_NO_FATAL_FAILURE(EndWithEscape());
   EXPECT_EQ(Words(m_typed), expected);
 }
