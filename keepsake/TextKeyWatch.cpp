@@ -99,8 +99,8 @@ bool CTextKeyWatch::OnKey(QWidget* widget, QKeyEvent* key) {
   switch (where) {
     case Window::None: return false;
     case Window::List:
-      // A list that shows keeps the keys that work it.
-      if (!TypesACharacter(key)) return false;
+      // A box's list that shows keeps the keys that work it; a menu keeps all of its own.
+      if (!qobject_cast<const QComboBox*>(window->parentWidget()) || !TypesACharacter(key)) return false;
       break;
     case Window::Main:
     case Window::Tool:

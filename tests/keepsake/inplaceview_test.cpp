@@ -263,7 +263,8 @@ enum class OpensOver { Nothing, PhotoPicker, HelpWindow };
 // row of a box's list (the photo panel's order, the text panel's face and
 // size, boxes one types into), or the grid window the dock's Snap button
 // shows (a switch of it, its body).
-// A face or size list may also be opened and closed without a choice, and
+// A face or size list may also be opened and closed without a choice (or
+// typed at while the face list shows, closed with Escape after), and
 // the grid window's switch may be followed at once by keys the window system
 // still sends to the grid window (it answers the switch slowly).
 enum class Clicked {
@@ -274,6 +275,7 @@ enum class Clicked {
   SizeList,
   FaceListClosed,
   SizeListClosed,
+  FaceListShows,
   GridSwitch,
   GridSwitchKeysToIt,
   GridWindow
@@ -310,6 +312,7 @@ const OpenEditorClick kClicksThatKeepTheEdit[] = {
     {"SizeListArrowAgain", Clicked::SizeListClosed, kArrowAgain, OpensOver::Nothing},
     {"SizeListEscape", Clicked::SizeListClosed, kEscape, OpensOver::Nothing},
     {"SizeListClickElsewhere", Clicked::SizeListClosed, kClickElsewhere, OpensOver::Nothing},
+    {"TypedWhileTheFaceListShows", Clicked::FaceListShows, 0, OpensOver::Nothing},
     {"GridSwitchKeysToTheGridWindow", Clicked::GridSwitchKeysToIt, ac::SnapCtlGrid, OpensOver::Nothing},
     {"DotSwitchKeysToTheGridWindow", Clicked::GridSwitchKeysToIt, ac::SnapCtlDot, OpensOver::Nothing},
     {"ObjectSwitchKeysToTheGridWindow", Clicked::GridSwitchKeysToIt, ac::SnapCtlObject, OpensOver::Nothing},
@@ -323,14 +326,17 @@ QPoint ArrowOf(const QComboBox* box) { return QPoint(box->width() - 6, box->heig
 // each through the window system as the customer's mouse and keyboard give
 // them: the arrow pressed again, Escape, or a click elsewhere in the window
 // (at a point of the panel's own).
-void OpenAndCloseTheList(QComboBox* box, ListClosed how, QWidget* panel) {
+void OpenTheList(QComboBox* box) {
   ASSERT_TRUE(box && box->isVisible());
-  const int was = box->currentIndex();
   QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, ArrowOf(box));
   QApplication::processEvents();
-  QAbstractItemView* list = box->view();
-  ASSERT_TRUE(ac::test::WaitFor([&] { return list->isVisible(); }, 5000)) << "the list opened";
+  ASSERT_TRUE(ac::test::WaitFor([&] { return box->view()->isVisible(); }, 5000)) << "the list opened";
   QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100);
+}
+void OpenAndCloseTheList(QComboBox* box, ListClosed how, QWidget* panel) {
+  const int was = box->currentIndex();
+  ASSERT_NO_FATAL_FAILURE(OpenTheList(box));
+  QAbstractItemView* list = box->view();
   QWidget* main = box->window();
   switch (how) {
     case kArrowAgain:
@@ -458,6 +464,7 @@ TEST_F(TypedInPlace, KeysAfterAControlThatKeepsTheEditGoIntoTheText) {
       case Clicked::SizeListClosed:
         ASSERT_NO_FATAL_FAILURE(OpenAndCloseTheList(textPanel()->SizeCombo(), ListClosed(c.id), textPanel()));
         break;
+      case Clicked::FaceListShows: ASSERT_NO_FATAL_FAILURE(OpenTheList(textPanel()->FontCombo())); break;
       case Clicked::GridSwitch:
       case Clicked::GridSwitchKeysToIt:
       case Clicked::GridWindow: {
@@ -481,13 +488,25 @@ TEST_F(TypedInPlace, KeysAfterAControlThatKeepsTheEditGoIntoTheText) {
       ASSERT_TRUE(ac::test::WaitFor([&] { return m_pickersShown > pickers; }, 10000)) << "the photo picker opened";
     QApplication::processEvents();
     ASSERT_TRUE(m_view->IsTextEditorVisible()) << "the click keeps the edit";
-    const QString keys = QStringLiteral(" ") + QChar::fromLatin1(letter++);
+    const QString keys = QStringLiteral(" ") + QChar::fromLatin1(letter);
+    letter = letter == 'z' ? 'A' : char(letter + 1);
     switch (c.where) {
       case Clicked::FaceListClosed:
       case Clicked::SizeListClosed:
         // at once, to the main window, which has the window system's keyboard
         ASSERT_NO_FATAL_FAILURE(TypeTo(m_frame->windowHandle(), keys));
         break;
+      case Clicked::FaceListShows: {
+        // to the list's window, which holds the keyboard while it shows; Escape closes it after
+        QWidget* list = textPanel()->FontCombo()->view()->window();
+        const QString face = textPanel()->FontCombo()->currentText();
+        ASSERT_NO_FATAL_FAILURE(TypeTo(list->windowHandle(), keys));
+        ASSERT_TRUE(list->isVisible()) << "the list still shows";
+        QTest::keyClick(list->windowHandle(), Qt::Key_Escape);
+        ASSERT_FALSE(list->isVisible()) << "Escape closed the list";
+        EXPECT_EQ(textPanel()->FontCombo()->currentText(), face) << "nothing chosen";
+        break;
+      }
       case Clicked::GridSwitchKeysToIt:
         // the program has asked for its main window, the window system still sends the keys to the grid window
         ASSERT_NO_FATAL_FAILURE(TypeTo(m_frame->SnapToolDlg()->windowHandle(), keys));
