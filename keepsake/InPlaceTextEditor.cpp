@@ -2,6 +2,7 @@
 
 #include "editor/EditSession.h"
 #include "editor/FontCatalogue.h"
+#include "keepsake/TextKeyWatch.h"
 #include "ui/richedit/RichEditWnd.h"
 
 namespace {
@@ -11,6 +12,12 @@ constexpr int kInPlaceEditorId = 1001;
 CInPlaceTextEditor::CInPlaceTextEditor(QWidget* view, ac::EditSession& session) : m_view(view), m_session(session) {
   // The session, and its texts, go before this editor (the view ends the session first).
   m_session.Texts().SetEditControl(this);
+}
+
+CInPlaceTextEditor::~CInPlaceTextEditor() = default;
+
+void CInPlaceTextEditor::WatchKeys() {
+  if (!m_keyWatch && IsVisible()) m_keyWatch = std::make_unique<CTextKeyWatch>(m_control);
 }
 
 CRichEditCtrlExWnd* CInPlaceTextEditor::Control() {
@@ -99,6 +106,7 @@ void CInPlaceTextEditor::Open(CTextObj* text, bool title) {
     editor->show();
   }
   editor->setFocus();
+  WatchKeys();
   m_view->update();
 }
 
@@ -142,6 +150,7 @@ void CInPlaceTextEditor::OpenNew(const RECT& client) {
   editor->setGeometry(QRect(client.left, client.top, client.right - client.left, client.bottom - client.top));
   editor->show();
   editor->setFocus();
+  WatchKeys();
   m_view->update();
 }
 
@@ -163,6 +172,7 @@ void CInPlaceTextEditor::End() {
   texts.ApplyChange({m_control->Engine().Document(), m_control->CaretPosition()});
   const QRect window = m_control->geometry();
   m_control->hide();
+  m_keyWatch.reset();
   // An emptied text goes; a text typed on empty page space is added; an edited one is recorded.
   const std::optional<ac::TextAttributes> a = panels ? panels->TextPanelAttributes() : std::nullopt;
   texts.EndEdit(window, a && a->shadow);

@@ -14,9 +14,9 @@
 // ends: keepsake/StillPage.h), and its end lays out no window. It is the
 // texts' editing control (ac::ITextEditControl, registered with
 // ac::TextEditing): while it is open the panels' text commands, which go to
-// the texts, format its selection, and the keys typed are its (the main
-// window gives it the focus back after a control or a window that leaves
-// it open, CMainFrame::KeepKeysWithTextEditor).
+// the texts, format its selection, and the keys typed are its: a key watch
+// lives beside it while it shows (keepsake/TextKeyWatch.h) and brings it the
+// keys that reach a window of the program's own that takes no typing.
 #include "editor/TextChange.h"
 #include "platform/Rect.h"
 
@@ -24,9 +24,11 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class CRichEditCtrlExWnd;
+class CTextKeyWatch;
 class CTextObj;
 class QSize;
 class QWidget;
@@ -39,6 +41,7 @@ class CInPlaceTextEditor : public ac::ITextEditControl {
 public:
   // view: the editor window that holds the control.
   CInPlaceTextEditor(QWidget* view, ac::EditSession& session);
+  ~CInPlaceTextEditor();
 
   CRichEditCtrlExWnd* Control();
   bool IsVisible() const;
@@ -71,8 +74,11 @@ public:
 private:
   void OnResize(const QSize& size);
   static void SetTitleLayout(CRichEditCtrlExWnd* editor, bool title);
+  // The control shows: its keys are watched until the edit ends.
+  void WatchKeys();
   QWidget* m_view;
   ac::EditSession& m_session;
   CRichEditCtrlExWnd* m_control = nullptr;
   std::function<void()> m_ended;
+  std::unique_ptr<CTextKeyWatch> m_keyWatch;  // while the control shows
 };

@@ -3,10 +3,10 @@
 #include "editor/EditCommandIds.h"
 #include "keepsake/EmptyView.h"
 #include "keepsake/FixSplitterWnd.h"
-#include "keepsake/InPlaceTextEditor.h"
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/KeepsakeView.h"
 #include "keepsake/PanelWiring.h"
+#include "keepsake/TextKeyWatch.h"
 #include "panels/FramePanel.h"
 #include "keepsake/TitleView.h"
 #include "panels/PanelCommon.h"
@@ -22,7 +22,6 @@
 #include "model/page/CartItem.h"
 #include "platform/EndSignals.h"
 #include "platform/Prompter.h"
-#include "ui/richedit/RichEditWnd.h"
 #include "ui/skin/BalloonMsg.h"
 #include "keepsake/ToolBarHost.h"
 #include "keepsake/ToolWindowLink.h"
@@ -39,20 +38,13 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDialog>
-#include <QAbstractSpinBox>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTextEdit>
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
 
 #include <algorithm>
-#include <utility>
 
 namespace {
 
@@ -90,27 +82,11 @@ bool ForAnotherModalWindow(QObject* watched, const QWidget* main) {
   return false;
 }
 
-// A field the customer types into: a line, a text, a spin box, an editable box.
-bool takesTyping(QObject* watched) {
-  if (auto* line = qobject_cast<QLineEdit*>(watched)) return !line->isReadOnly();
-  if (auto* text = qobject_cast<QTextEdit*>(watched)) return !text->isReadOnly();
-  if (auto* plain = qobject_cast<QPlainTextEdit*>(watched)) return !plain->isReadOnly();
-  if (qobject_cast<QAbstractSpinBox*>(watched)) return true;
-  // an editable box (the text panel's size) hands its keys to its own field
-  if (auto* box = qobject_cast<QComboBox*>(watched); box && box->isEditable() && box->lineEdit())
-    return !box->lineEdit()->isReadOnly();
-  // a text box's keys arrive at its viewport
-  if (auto* viewport = qobject_cast<QWidget*>(watched); viewport && viewport->parentWidget())
-    if (auto* area = qobject_cast<QAbstractScrollArea*>(viewport->parentWidget()); area && area->viewport() == viewport)
-      return takesTyping(area);
-  return false;
-}
-
 // A focused field that edits text takes its own editing keys (Delete, Ctrl+A,
 // Ctrl+C/V/X/Z/Y); only open and save stay the main window's there.
 bool takesTextKeys(QObject* watched, int command) {
   if (command == ac::kCmdOpen || command == ac::kCmdSave) return false;
-  return takesTyping(watched);
+  return ac::TakesTyping(watched);
 }
 
 }  // namespace
@@ -446,7 +422,6 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
     AC_LOG("Skip Message : 0x%08x", int(event->type()));
     return true;
   }
-  if (KeepKeysWithTextEditor(watched, event)) return true;
   if (event->type() == QEvent::KeyPress && m_onCommand && m_pApp && !(m_pApp->run.m_dwRunType & ac::kRunCoverOrder)) {
     auto* w = qobject_cast<QWidget*>(watched);
     if (w && w->window() == this) {
@@ -459,157 +434,6 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QMainWindow::eventFilter(watched, event);
-}
-
-// ---- the in-place text editor keeps the keys ----------------------------------------------
-
-QWidget* CMainFrame::ShownTextEditor() const {
-  CKeepsakeEditView* editor = m_pKeepsakeView ? m_pKeepsakeView->EditView() : nullptr;
-  return editor && editor->IsTextEditorVisible() ? editor->TextEditor().Control() : nullptr;
-}
-
-// Which of this window's windows a widget stands in: this one, the list a
-// control of it drops (a box's list, a menu), or a tool window of it (the
-// page, grid and QR-code tools); a window standing for one of these counts
-// as it does. Another window is none of them (a dialog, a box, the picker).
-CMainFrame::KeysWindow CMainFrame::KeysWindowOf(const QWidget* widget) const {
-  KeysWindow kind = KeysWindow::Main;
-  const QWidget* window = widget ? widget->window() : nullptr;
-  while (window && window != this) {
-    const QWidget* owner = window->parentWidget();
-    if (!owner) return KeysWindow::None;
-    if (window->windowType() == Qt::Popup) kind = KeysWindow::List;
-    else if (window->windowType() != Qt::Tool || window->isModal()) return KeysWindow::None;
-    else if (kind != KeysWindow::List) kind = KeysWindow::Tool;
-    window = owner->window();
-  }
-  return window ? kind : KeysWindow::None;
-}
-
-// While the in-place text editor shows, a key typed goes into it. A control
-// of this window that takes no typing (a mode tab, a tool bar or panel
-// button, a list, a slider) may take the focus with a press; it gives it
-// back once its action is done (after the release: the focus leaving a
-// button before would cancel its click), and a window that opened over the
-// editor and closed (help, a message box, a colour dialog) gives it back as
-// this window is active again. A row chosen with the mouse from a box's
-// list (the text panel's face and size among them) gives it back even from
-// a box one types into, once the list has closed. A click in a
-// tool window of this window (the grid window) gives the keys back too, this
-// window made active again, unless it put the focus into a field of it one
-// types into (the grid's step). A key that reaches such a control or tool
-// window meanwhile goes into the editor. A control whose action ended the
-// edit keeps the focus; a field the customer types into (the panel's size,
-// face or colour, the grid's step) keeps its keys.
-bool CMainFrame::KeepKeysWithTextEditor(QObject* watched, QEvent* event) {
-  const QEvent::Type type = event->type();
-  if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::FocusIn &&
-      type != QEvent::MouseButtonRelease && type != QEvent::WindowActivate && type != QEvent::Hide)
-    return false;
-  auto* widget = qobject_cast<QWidget*>(watched);
-  if (!widget) return false;
-  if (type == QEvent::Hide) {
-    // A dialog or box that stood over the editor closed: without a window
-    // manager to hand the keyboard back, no window of the program would
-    // have it.
-    if (widget->isWindow() && widget != this && qobject_cast<QDialog*>(widget) && ShownTextEditor())
-      KeysBackToTextEditorLater(KeysBack::ClosedOver);
-    return false;
-  }
-  const KeysWindow where = KeysWindowOf(widget);
-  if (where == KeysWindow::None) return false;
-  QWidget* editor = ShownTextEditor();
-  if (!editor || widget == editor || editor->isAncestorOf(widget)) return false;
-  switch (type) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease: {
-      // A list that shows takes its own keys (the arrows, Enter, Escape).
-      if (where == KeysWindow::List) return false;
-      // The key's first delivery, to the focused control (a window without
-      // one takes its keys itself); a key the editor leaves goes on to its
-      // parents as it would anyway.
-      // A key the editor leaves, on its way up through its parents (to this
-      // window itself while no control has the focus), is not handed back.
-      const QWidget* focus = QApplication::focusWidget();
-      if (m_bKeyToEditor || widget != (focus ? focus : widget->window()) || takesTyping(widget)) return false;
-      editor->setFocus(Qt::OtherFocusReason);
-      const auto* key = static_cast<const QKeyEvent*>(event);
-      QKeyEvent copy(type, key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
-                     key->nativeModifiers(), key->text(), key->isAutoRepeat(), ushort(key->count()));
-      m_bKeyToEditor = true;
-      QApplication::sendEvent(editor, &copy);
-      m_bKeyToEditor = false;
-      // A tool window that had the keys leaves them to this window.
-      if (where == KeysWindow::Tool) KeysBackToTextEditorLater();
-      return true;
-    }
-    case QEvent::FocusIn:
-      // A press under way gives the focus back after its release (a list or
-      // a tool window gives it back at the release alone).
-      if (where != KeysWindow::Main || QGuiApplication::mouseButtons() != Qt::NoButton || takesTyping(widget))
-        return false;
-      KeysBackToTextEditorLater();
-      return false;
-    case QEvent::MouseButtonRelease:
-      switch (where) {
-        case KeysWindow::List:
-          // a box's row chosen closes its list (a menu's command leaves a field it was for its keys)
-          KeysBackToTextEditorLater(qobject_cast<const QComboBox*>(widget->window()->parentWidget())
-                                        ? KeysBack::ListChoice
-                                        : KeysBack::Control);
-          break;
-        case KeysWindow::Tool:
-          // a click into a field of it one types into leaves it the keys
-          if (!takesTyping(widget)) KeysBackToTextEditorLater(KeysBack::ToolClick);
-          break;
-        default: KeysBackToTextEditorLater(); break;
-      }
-      return false;
-    default:  // this window active again
-      if (where == KeysWindow::Main) KeysBackToTextEditorLater();
-      return false;
-  }
-}
-
-void CMainFrame::KeysBackToTextEditorLater(KeysBack why) {
-  if (why == KeysBack::ClosedOver) m_bWindowClosedOver = true;
-  if (why == KeysBack::ListChoice) m_bListChoice = true;
-  if (why == KeysBack::ToolClick) m_bToolClick = true;
-  if (m_bKeysBackPosted) return;
-  m_bKeysBackPosted = true;
-  // After the event under way: the control's action (a click comes with the release) first.
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        m_bKeysBackPosted = false;
-        const bool closedOver = std::exchange(m_bWindowClosedOver, false);
-        const bool listChoice = std::exchange(m_bListChoice, false);
-        const bool toolClick = std::exchange(m_bToolClick, false);
-        QWidget* editor = ShownTextEditor();
-        if (!editor || QGuiApplication::mouseButtons() != Qt::NoButton) return;
-        // A list still showing was not chosen from: it keeps the keys.
-        if (QApplication::activePopupWidget()) return;
-        // A window standing over this one keeps its keys; this one takes them back when active again.
-        const QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal != this) {
-          // (a row chosen from a list opened a box: the keys come back when it closes)
-          m_bListChoice = listChoice;
-          return;
-        }
-        // A tool window of this one keeps them in a field one types into, but
-        // for a click elsewhere in it (its activation may have put the focus there).
-        const QWidget* active = QApplication::activeWindow();
-        const bool fromTool = active && active != this && KeysWindowOf(active) == KeysWindow::Tool &&
-                              (toolClick || !takesTyping(active->focusWidget()));
-        if (active && active != this && !fromTool) return;
-        // (this window's focus, also while it is not active: it comes back there)
-        QWidget* focus = focusWidget();
-        if (!focus || (focus != editor && !editor->isAncestorOf(focus) && (listChoice || !takesTyping(focus))))
-          editor->setFocus(Qt::OtherFocusReason);
-        // The window closed over this one left none of the program's active; a tool window gives it back.
-        if ((!active && closedOver) || fromTool) activateWindow();
-      },
-      Qt::QueuedConnection);
 }
 
 void CMainFrame::EndForDesktop(DesktopEndCall call) {

@@ -161,24 +161,6 @@ private:
   QWidget* ShowPanelWithRadio(int index);
   // Whether an accelerator acts for the focused window (the page thumbnail list takes only its page commands).
   bool AcceleratorActsOn(QObject* focused, int command) const;
-  // The in-place text editor's control while it shows, else null.
-  QWidget* ShownTextEditor() const;
-  // Which of this window's own windows a widget stands in: this one, the
-  // list a control of it drops, a tool window of it; or none of them.
-  enum class KeysWindow { None, Main, List, Tool };
-  KeysWindow KeysWindowOf(const QWidget* widget) const;
-  // While the in-place text editor shows, the keys are its: a control that
-  // takes no typing, a row chosen from a list with the mouse and a click in
-  // a tool window give the focus back after their action, a key reaching
-  // such a control goes into the editor. True when the event was taken.
-  bool KeepKeysWithTextEditor(QObject* watched, QEvent* event);
-  // Why the keys go back: a control's action; a dialog over this window
-  // closed (this window is made active again when none is); a release in a
-  // list (a row chosen when the list has closed: even a box one types into
-  // gives the keys back then); a click in a tool window, not into a field of
-  // it one types into (this window is made active again).
-  enum class KeysBack { Control, ClosedOver, ListChoice, ToolClick };
-  void KeysBackToTextEditorLater(KeysBack why = KeysBack::Control);
 
   ac::StartupState* m_pApp;
   CFixSplitterWnd* m_wndSplitter = nullptr;     // 4 rows
@@ -195,11 +177,6 @@ private:
   bool m_bInitDone = false;
   bool m_bDesktopEnd = false;
   bool m_bEndingHere = false;
-  bool m_bKeysBackPosted = false;
-  bool m_bKeyToEditor = false;  // a key is being handed to the in-place editor
-  bool m_bWindowClosedOver = false;
-  bool m_bListChoice = false;
-  bool m_bToolClick = false;
   QElapsedTimer m_desktopEndClock;
   QTimer m_initTimer;
   ac::CAcceleratorTable m_accel;

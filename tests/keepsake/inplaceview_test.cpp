@@ -14,8 +14,10 @@
 // window that leaves it open (each mode tab, the photo picker the photo panel
 // opens, the tool bar's Undo, Redo and help with its window opened and
 // closed, the text panel's formatting, a face and a size chosen from the text
-// panel's lists with the mouse, a click in the grid window): a space and a
-// letter typed after each land in the text.
+// panel's lists with the mouse, a face or size list opened and closed
+// without a choice, a click in the grid window, each switch of it followed at
+// once by keys the window system still sends there): a space and a letter
+// typed after each land in the text.
 #include "editor/EditCommandIds.h"
 #include "editor/FontCatalogue.h"
 #include "keepsake/DockDlg.h"
@@ -261,11 +263,29 @@ enum class OpensOver { Nothing, PhotoPicker, HelpWindow };
 // row of a box's list (the photo panel's order, the text panel's face and
 // size, boxes one types into), or the grid window the dock's Snap button
 // shows (a switch of it, its body).
-enum class Clicked { ToolBar, TextPanel, PhotoOrderList, FaceList, SizeList, GridSwitch, GridWindow };
+// A face or size list may also be opened and closed without a choice (or
+// typed at while the face list shows, closed with Escape after), and
+// the grid window's switch may be followed at once by keys the window system
+// still sends to the grid window (it answers the switch slowly).
+enum class Clicked {
+  ToolBar,
+  TextPanel,
+  PhotoOrderList,
+  FaceList,
+  SizeList,
+  FaceListClosed,
+  SizeListClosed,
+  FaceListShows,
+  GridSwitch,
+  GridSwitchKeysToIt,
+  GridWindow
+};
+// How a list opened with a press on its arrow closes without a choice.
+enum ListClosed { kArrowAgain, kEscape, kClickElsewhere };
 struct OpenEditorClick {
   const char* name;
   Clicked where;
-  int id;  // the button, or the row's face size
+  int id;  // the button, the row's face size, the switch, or how the list closes
   OpensOver opens;
 };
 const OpenEditorClick kClicksThatKeepTheEdit[] = {
@@ -286,13 +306,73 @@ const OpenEditorClick kClicksThatKeepTheEdit[] = {
     {"SizeFromTheList", Clicked::SizeList, 36, OpensOver::Nothing},
     {"GridWindowSwitch", Clicked::GridSwitch, ac::SnapCtlGrid, OpensOver::Nothing},
     {"GridWindowBody", Clicked::GridWindow, 0, OpensOver::Nothing},
+    {"FaceListArrowAgain", Clicked::FaceListClosed, kArrowAgain, OpensOver::Nothing},
+    {"FaceListEscape", Clicked::FaceListClosed, kEscape, OpensOver::Nothing},
+    {"FaceListClickElsewhere", Clicked::FaceListClosed, kClickElsewhere, OpensOver::Nothing},
+    {"SizeListArrowAgain", Clicked::SizeListClosed, kArrowAgain, OpensOver::Nothing},
+    {"SizeListEscape", Clicked::SizeListClosed, kEscape, OpensOver::Nothing},
+    {"SizeListClickElsewhere", Clicked::SizeListClosed, kClickElsewhere, OpensOver::Nothing},
+    {"TypedWhileTheFaceListShows", Clicked::FaceListShows, 0, OpensOver::Nothing},
+    {"GridSwitchKeysToTheGridWindow", Clicked::GridSwitchKeysToIt, ac::SnapCtlGrid, OpensOver::Nothing},
+    {"DotSwitchKeysToTheGridWindow", Clicked::GridSwitchKeysToIt, ac::SnapCtlDot, OpensOver::Nothing},
+    {"ObjectSwitchKeysToTheGridWindow", Clicked::GridSwitchKeysToIt, ac::SnapCtlObject, OpensOver::Nothing},
+    {"GuideSwitchKeysToTheGridWindow", Clicked::GridSwitchKeysToIt, ac::SnapCtlGuideLine, OpensOver::Nothing},
 };
+
+// A press on a box's arrow, as a customer opens its list.
+QPoint ArrowOf(const QComboBox* box) { return QPoint(box->width() - 6, box->height() / 2); }
+
+// A box's list opened with a press on its arrow and closed without a choice,
+// each through the window system as the customer's mouse and keyboard give
+// them: the arrow pressed again, Escape, or a click elsewhere in the window
+// (at a point of the panel's own).
+void OpenTheList(QComboBox* box) {
+  ASSERT_TRUE(box && box->isVisible());
+  QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, ArrowOf(box));
+  QApplication::processEvents();
+  ASSERT_TRUE(ac::test::WaitFor([&] { return box->view()->isVisible(); }, 5000)) << "the list opened";
+  QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100);
+}
+void OpenAndCloseTheList(QComboBox* box, ListClosed how, QWidget* panel) {
+  const int was = box->currentIndex();
+  ASSERT_NO_FATAL_FAILURE(OpenTheList(box));
+  QAbstractItemView* list = box->view();
+  QWidget* main = box->window();
+  switch (how) {
+    case kArrowAgain:
+      QTest::mouseClick(main->windowHandle(), Qt::LeftButton, Qt::NoModifier, box->mapTo(main, ArrowOf(box)));
+      break;
+    // (the list's window holds the keyboard while it shows)
+    case kEscape: QTest::keyClick(list->window()->windowHandle(), Qt::Key_Escape); break;
+    case kClickElsewhere: {
+      QPoint at(-1, -1);
+      for (int y = panel->height() - 4; y > 0 && at.x() < 0; y -= 4)
+        for (int x = 4; x < panel->width() && at.x() < 0; x += 4)
+          if (!panel->childAt(x, y)) at = QPoint(x, y);
+      ASSERT_GE(at.x(), 0) << "a point of the panel's own";
+      QTest::mouseClick(main->windowHandle(), Qt::LeftButton, Qt::NoModifier, panel->mapTo(main, at));
+      break;
+    }
+  }
+  // (nothing more runs before the keys that follow at once)
+  ASSERT_FALSE(list->isVisible()) << "the list closed";
+  ASSERT_EQ(box->currentIndex(), was) << "nothing chosen";
+}
+
+// Keys as the window system sends them, to a window's keyboard focus.
+void TypeTo(QWindow* window, const QString& keys) {
+  ASSERT_TRUE(window);
+  for (const QChar c : keys) {
+    QTest::keyClick(window, c.toLatin1());
+    QApplication::processEvents();
+  }
+}
 
 // A row of a box's list chosen with the mouse as a customer chooses it: a
 // press on the box opens its list, the row is clicked a moment later.
 void ChooseFromTheList(QComboBox* box, int row) {
   ASSERT_TRUE(box && row >= 0 && row < box->count());
-  QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(box->width() - 6, box->height() / 2));
+  QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, ArrowOf(box));
   QApplication::processEvents();
   QAbstractItemView* list = box->view();
   ASSERT_TRUE(ac::test::WaitFor([&] { return list->isVisible(); }, 5000)) << "the list opened";
@@ -320,10 +400,12 @@ void ClickInItsWindow(QWidget* widget, QPoint at) {
 }
 
 // Typed in place, then each control that leaves the editor open clicked as a
-// customer clicks it (a window it opens closed, a row chosen from a list,
-// the grid window's switch and body), a space and a letter typed after each
-// where the keyboard's focus is: every letter is in the text. A field of
-// the grid window the customer clicks into keeps the digits typed there.
+// customer clicks it (a window it opens closed, a row chosen from a list, a
+// list opened and closed without a choice, the grid window's switches and
+// body), a space and a letter typed after each where the keyboard's focus is
+// (at once after a list or a switch, as the window system sends them): every
+// letter is in the text. A field the customer clicks into (the face, the
+// size, the grid's step) keeps what is typed there.
 TEST_F(TypedInPlace, KeysAfterAControlThatKeepsTheEditGoIntoTheText) {
   UseFakeWebViews();  // the help page
   m_view->Dialogs().m_onPickerShown = [this](CAddImageDlg& dlg) {
@@ -376,12 +458,20 @@ TEST_F(TypedInPlace, KeysAfterAControlThatKeepsTheEditGoIntoTheText) {
         ASSERT_NO_FATAL_FAILURE(ChooseFromTheList(textPanel()->SizeCombo(), row));
         break;
       }
+      case Clicked::FaceListClosed:
+        ASSERT_NO_FATAL_FAILURE(OpenAndCloseTheList(textPanel()->FontCombo(), ListClosed(c.id), textPanel()));
+        break;
+      case Clicked::SizeListClosed:
+        ASSERT_NO_FATAL_FAILURE(OpenAndCloseTheList(textPanel()->SizeCombo(), ListClosed(c.id), textPanel()));
+        break;
+      case Clicked::FaceListShows: ASSERT_NO_FATAL_FAILURE(OpenTheList(textPanel()->FontCombo())); break;
       case Clicked::GridSwitch:
+      case Clicked::GridSwitchKeysToIt:
       case Clicked::GridWindow: {
         CSnapToolDlg* grid = m_frame->SnapToolDlg();
         if (!grid->isVisible()) ASSERT_NO_FATAL_FAILURE(Click(m_view->Dock()->m_btnSnap));
         ASSERT_TRUE(grid->isVisible()) << "the grid window shows";
-        if (c.where == Clicked::GridSwitch) {
+        if (c.where != Clicked::GridWindow) {
           CxSkinButton* box = grid->Check(c.id);
           const int was = box->GetCheck();
           ASSERT_NO_FATAL_FAILURE(ClickInItsWindow(box, box->rect().center()));
@@ -398,20 +488,57 @@ TEST_F(TypedInPlace, KeysAfterAControlThatKeepsTheEditGoIntoTheText) {
       ASSERT_TRUE(ac::test::WaitFor([&] { return m_pickersShown > pickers; }, 10000)) << "the photo picker opened";
     QApplication::processEvents();
     ASSERT_TRUE(m_view->IsTextEditorVisible()) << "the click keeps the edit";
-    const QString keys = QStringLiteral(" ") + QChar::fromLatin1(letter++);
-    Type(keys);
+    const QString keys = QStringLiteral(" ") + QChar::fromLatin1(letter);
+    letter = letter == 'z' ? 'A' : char(letter + 1);
+    switch (c.where) {
+      case Clicked::FaceListClosed:
+      case Clicked::SizeListClosed:
+        // at once, to the main window, which has the window system's keyboard
+        ASSERT_NO_FATAL_FAILURE(TypeTo(m_frame->windowHandle(), keys));
+        break;
+      case Clicked::FaceListShows: {
+        // to the list's window, which holds the keyboard while it shows; Escape closes it after
+        QWidget* list = textPanel()->FontCombo()->view()->window();
+        const QString face = textPanel()->FontCombo()->currentText();
+        ASSERT_NO_FATAL_FAILURE(TypeTo(list->windowHandle(), keys));
+        ASSERT_TRUE(list->isVisible()) << "the list still shows";
+        QTest::keyClick(list->windowHandle(), Qt::Key_Escape);
+        ASSERT_FALSE(list->isVisible()) << "Escape closed the list";
+        EXPECT_EQ(textPanel()->FontCombo()->currentText(), face) << "nothing chosen";
+        break;
+      }
+      case Clicked::GridSwitchKeysToIt:
+        // the program has asked for its main window, the window system still sends the keys to the grid window
+        ASSERT_NO_FATAL_FAILURE(TypeTo(m_frame->SnapToolDlg()->windowHandle(), keys));
+        break;
+      default: Type(keys); break;
+    }
     expected += keys;
     ASSERT_TRUE(m_view->IsTextEditorVisible()) << "the keys keep the edit";
     EXPECT_EQ(m_view->TextEditor().Control()->GetRTF(SF_TEXT), expected);
   }
-  // The grid window's step field, clicked into, keeps what is typed there.
-  QLineEdit* step = m_frame->SnapToolDlg()->StepEdit();
-  ASSERT_NO_FATAL_FAILURE(ClickInItsWindow(step, step->rect().center()));
-  QTest::keyClick(step, Qt::Key_End);
-  const QString stepWas = step->text();
-  Type(QStringLiteral("5"));
-  EXPECT_EQ(step->text(), stepWas + QLatin1Char('5')) << "the step field keeps its digits";
-  EXPECT_EQ(m_view->TextEditor().Control()->GetRTF(SF_TEXT), expected);
+  // A field clicked into keeps what is typed there: the face and the size
+  // typed (taken back with Backspace, nothing applied), the grid's step.
+  struct TypedField {
+    const char* name;
+    QLineEdit* field;
+    bool takenBack;
+  };
+  const TypedField fields[] = {{"Face", textPanel()->FontCombo()->lineEdit(), true},
+                               {"Size", textPanel()->SizeCombo()->lineEdit(), true},
+                               {"GridStep", m_frame->SnapToolDlg()->StepEdit(), false}};
+  for (const TypedField& f : fields) {
+    SCOPED_TRACE(f.name);
+    ASSERT_TRUE(f.field);
+    ASSERT_NO_FATAL_FAILURE(ClickInItsWindow(f.field, f.field->rect().center()));
+    QTest::keyClick(f.field, Qt::Key_End);
+    const QString was = f.field->text();
+    Type(QStringLiteral("5"));
+    EXPECT_EQ(f.field->text(), was + QLatin1Char('5')) << "the field keeps its keys";
+    if (f.takenBack) Key(Qt::Key_Backspace, Qt::NoModifier);
+    EXPECT_EQ(m_view->TextEditor().Control()->GetRTF(SF_TEXT), expected);
+    ASSERT_TRUE(m_view->IsTextEditorVisible());
+  }
   ASSERT_NO_FATAL_FAILURE(EndWithEscape());
   EXPECT_EQ(Words(m_typed), expected);
 }
