@@ -262,6 +262,11 @@ int PageClipboard::CopyObject(bool withSelection) {
     }
     clone = CloneObject(*source, m_Editor.Document());
     if (copies.DiskFull() || !clone) return 0;
+    // The spine title is drawn in the spine's box whatever its own flag says,
+    // and a title read back from the album file (which keeps only its words
+    // and shadow) has lost it. Its copy is an ordinary text: its box grows
+    // with its words as the page draws them, wherever it is laid.
+    if (source == &e.EditCartItem()->m_Title) static_cast<CTextObj*>(clone.get())->m_bExtend = 1;
   }
   m_pCopyCartItem = ClonePage(*e.EditCartItem(), !source);
   // a page whose photos found no room would come back with empty frames

@@ -100,7 +100,8 @@ public:
   // clone of the selected (or pointed) text or picture. 1 when something was
   // copied. The clipboard is emptied first. The page alone (nothing
   // selected) is copied only from an ordinary spread: on a cover or an
-  // inside cover nothing is copied, and the clipboard stays empty.
+  // inside cover nothing is copied, and the clipboard stays empty. The spine
+  // title's clone is an ordinary text whose box grows with its words.
   int CopyObject(bool withSelection);
   void ClearCopyObject();
   // Ctrl+C: the selection, refused on inside covers and a leather cover (the

@@ -3,6 +3,7 @@
 // from the tool bar's chooser, then ブック変更 to the SQ21 hard cover. The page
 // panel shows SQ21's price and cover, and the order tells the service SQ21's
 // book type, cover code and colour.
+#include "editor/AlbumLoad.h"
 #include "editor/Autosave.h"
 #include "editor/BookResize.h"
 #include "editor/TextObjects.h"
@@ -45,6 +46,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTransform>
@@ -752,6 +754,112 @@ TEST_F(TurnedTextLaid, ATurnedTextLaidForAnotherBookOrPastedStandsInsideItsPage)
     }
     ac::test::GrabToPng(m_frame.get(), ac::test::ShotsFolder(), QStringLiteral("turned_title_pasted_%1").arg(to.type));
   }
+}
+
+// The spine title 「KYOTO TRIP 2026」 of an A4 landscape print cover, in a
+// face this machine has, in the Windows face a typed title takes (drawn by
+// its stand-in) and in a face no installed font has, as typed in this run
+// and as the saved work gives it back when it is opened again (the album
+// file keeps only the title's words and shadow), copied with Ctrl+C and
+// pasted with Ctrl+V on a spread of its book and on a spread after a change
+// to an A5 portrait book: each stands inside its page, drawn whole with no
+// 「文字が切れます」, and the order's print file of the page shows all its
+// words, inside the text's box, which is as long as its words (not the
+// spine's length).
+TEST_F(TurnedTextLaid, TheSpineTitlePastedOnASpreadIsDrawnAndPrintedWhole) {
+  struct Face {
+    const char* name;
+    const char* what;
+  };
+  const Face faces[] = {{"DejaVu Sans", "a face of this machine"},
+                        {"MS UI Gothic", "the Windows face a typed title takes"},
+                        {"Albumcraft Nowhere Sans", "a face no installed font has"}};
+  QTemporaryDir saved;
+  ASSERT_TRUE(saved.isValid());
+  const QString work = saved.filePath(QStringLiteral("album.xml"));
+  // The blue ink of the page's print around a text: its box, and how far it
+  // runs (the print is drawn at the page's own pixels).
+  auto printed = [&](const CCartItem* page, const CTextObj& text) {
+    const QImage print =
+        ac::test::PrintedPage(Editor(), page, QSize(Editor().Frame().Width(), Editor().Frame().Height()));
+    EXPECT_FALSE(print.isNull()) << "no print file drawn";
+    return ac::test::BlueInk(print, DrawnBox(text).toAlignedRect().adjusted(-200, -200, 200, 200));
+  };
+  for (const Face& face : faces) {
+    for (const bool opened : {false, true}) {
+      SCOPED_TRACE(std::string(face.what) + (opened ? ", the work opened again" : ", typed in this run"));
+      ASSERT_NO_FATAL_FAILURE(NewBook(6, 14));  // A4 landscape, print cover
+      CCartItem* cover = Editor().Pages().front().get();
+      ASSERT_EQ(cover->m_PageType, PAGETYPE_FRONT_COVER);
+      const int at = Editor().IndexOf(FirstSpread());
+      // No empty frame: the print is drawn as an order draws it.
+      for (const auto& page : Editor().Pages())
+        while (!page->m_ImageObjList.empty()) page->RemoveObject(page->m_ImageObjList.back().get());
+      Show(cover);
+      {
+        CRichEditCtrlEx rich;
+        rich.InitDefaultCharFormat(CRichEditCtrlEx::kLogPixels);
+        rich.SetWindowText(QStringLiteral("KYOTO TRIP 2026"));
+        rich.SetSel(0, -1);
+        rich.SetCharName(QString::fromLatin1(face.name));
+        rich.SetCharColor(kBlue);
+        cover->m_Title.m_strRTF = rich.GetRTF(SF_RTF);
+      }
+      Editor().SetEditText(&cover->m_Title);
+      m_view->Session().Texts().FitTextObject(&cover->m_Title, cover, Editor().Frame().Width(),
+                                              Editor().Frame().Height());
+      if (opened) {
+        Editor().ReleaseSelect();
+        ASSERT_EQ(ac::SaveAlbum(Editor(), work), 1);
+        ASSERT_EQ(ac::test::OpenAlbumFile(Editor(), ac::test::BookOf(Params(), Editor().BookSizes()), work,
+                                          ac::AlbumFolders::FromDataPath(), ac::OfflineAlbumLoadHost()),
+                  1);
+        cover = Editor().Pages().front().get();
+        ASSERT_FALSE(cover->m_Title.m_strRTF.isEmpty());
+        Show(cover);
+        Editor().SetEditText(&cover->m_Title);
+      }
+      Keys(Qt::Key_C, Qt::ControlModifier);
+      ASSERT_NE(m_view->Session().Clipboard().CopiedObject(), nullptr);
+      // How far the title's words run, printed upright in a box of their own.
+      long wordsRun = 0;
+      for (const bool changeFirst : {false, true}) {
+        const std::string road = changeFirst ? "pasted after a change to A5 portrait" : "pasted in its book";
+        SCOPED_TRACE(road);
+        if (changeFirst) ASSERT_NO_FATAL_FAILURE(ChangeBook(1, 14));
+        CCartItem* on = Editor().Pages().at(std::size_t(at)).get();
+        Show(on);
+        Keys(Qt::Key_V, Qt::ControlModifier);
+        auto* laid = Editor().EditText();
+        ASSERT_TRUE(laid) << "nothing pasted";
+        ASSERT_EQ(int(laid->m_fAngle), 90);
+        ExpectInsideAndWhole(on, *laid, road);
+        const ac::test::Ink ink = printed(on, *laid);
+        ASSERT_FALSE(ink.box.isNull()) << "the title is not in the print";
+        const QRect box = DrawnBox(*laid).toAlignedRect();
+        EXPECT_TRUE(box.adjusted(-2, -2, 2, 2).contains(ink.box)) << "printed past its box";
+        if (wordsRun == 0) {
+          // the same words laid upright, where nothing else is
+          const RECT was = laid->m_rtText;
+          const float angle = laid->m_fAngle;
+          laid->m_fAngle = 0;
+          laid->m_rtText = RECT{200, 600, 200 + std::max(was.right - was.left, 3000), 600 + (was.bottom - was.top)};
+          const int extend = laid->m_bExtend;
+          laid->m_bExtend = 1;
+          wordsRun = printed(on, *laid).box.width();
+          laid->m_fAngle = angle;
+          laid->m_rtText = was;
+          laid->m_bExtend = extend;
+          ASSERT_GT(wordsRun, 0);
+        }
+        EXPECT_NEAR(ink.box.height(), wordsRun, 2) << "not all of its words are printed";
+        EXPECT_LE(box.height(), ink.box.height() + 30) << "its box is not as long as its words";
+        Command(ac::kCmdUndo);  // the paste
+        if (changeFirst) Command(ac::kCmdUndo);  // the change
+      }
+    }
+  }
+  ac::test::GrabToPng(m_frame.get(), ac::test::ShotsFolder(), QStringLiteral("spine_title_pasted"));
 }
 
 // A text (upright, a quarter, half and three quarters turned) at the top
