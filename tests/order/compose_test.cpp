@@ -356,7 +356,8 @@ TEST_F(ComposeTest, NoFolderOfTheCustomersIsClearedThroughALink) {
   const QString customers = m_dir.File("customers");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    m_service.ClearScripts();
+    m_service.ClearScripts();  // canned answers too
+    m_service.SetCanned(kUploadPath, Canned{200, "TRANSRES=1"});
     m_service.ClearRequests();
     if (c.fails) m_service.Script(kUploadPath, Failure{.status = 503}, -1);
     CompositionJob job = Job(kNoCover, 2);
