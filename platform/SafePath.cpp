@@ -168,7 +168,7 @@ bool RemoveEntryAt(int dir, const QByteArray& name) {
       errno = err;
       return false;
     }
-    // a link put in the folder's place since is not a folder: it stays and is told
+    // a link put in the folder's place since is no folder: it stays, and false tells the caller
     return ::unlinkat(dir, name.constData(), AT_REMOVEDIR) == 0 || errno == ENOENT;
   }
   errno = ELOOP;
