@@ -10,6 +10,7 @@
 #include "platform/BoundedRead.h"
 #include "platform/Format.h"
 #include "platform/Log.h"
+#include "platform/SafePath.h"
 #include "platform/System.h"
 #include "services/image/DecodeLimits.h"
 #include "services/image/JpegCheck.h"
@@ -1004,12 +1005,15 @@ bool CompositionWorker::SendTrailer(CompositionResult& r) {
 
 void CompositionWorker::SendLogCopy() {
   if (m_job.logPath.isEmpty() || m_job.logFolder.isEmpty()) return;
-  QDir(m_job.logFolder).removeRecursively();
-  QDir().mkpath(m_job.logFolder);
+  // A link in the folder's place goes as a link: the folder it names keeps
+  // everything in it, and the copy is made in a folder of our own.
+  if (const int err = RemoveFolderTree(m_job.logFolder) ? 0 : errno; err != 0)
+    logLine("SendLogCopy", FormatPrintf(QStringLiteral("%s not emptied: %s"), m_job.logFolder, ErrorText(err)));
+  const bool ours = MakeOwnFolder(m_job.logFolder);
   const QString copy = QDir(m_job.logFolder).filePath(
       FormatPrintf(QStringLiteral("albumcraft_%s.log"), m_job.plan.sessionId));
-  QString error;
-  if (!WriteMaskedLogCopy(m_job.logPath, copy, m_job.secrets, &error)) {
+  QString error = ours ? QString() : QStringLiteral("its folder cannot be made");
+  if (!ours || !WriteMaskedLogCopy(m_job.logPath, copy, m_job.secrets, &error)) {
     logLine("SendLogCopy", FormatPrintf(QStringLiteral("the log copy %s was not made: %s"), copy, error));
     Step(1);  // passed over: the uploads' count is complete
     return;
@@ -1050,7 +1054,7 @@ void CompositionWorker::Run() {
     r.failure = kCompNoPages;
     r.message = QStringLiteral("the plan of the order does not hold every page unit");
     good = false;
-  } else if (!QDir().mkpath(m_job.folder)) {
+  } else if (!MakeOwnFolder(m_job.folder)) {  // never the folder a link in its place names
     r.failure = kCompCover;
     r.message = FormatPrintf(QStringLiteral("cannot create %s"), m_job.folder);
     good = false;
@@ -1106,7 +1110,7 @@ void CompositionWorker::Run() {
     r.writeError = m_writeError;
     r.writeFile = m_writeFile;
   }
-  if (!r.ok && !m_job.folder.isEmpty() && r.failure != kCompSession) QDir(m_job.folder).removeRecursively();
+  if (!r.ok && !m_job.folder.isEmpty() && r.failure != kCompSession) RemoveFolderTree(m_job.folder);
   if (!r.message.isEmpty()) logLine("CompositionThread", r.message);
   {
     std::lock_guard lock(m_mutex);

@@ -155,9 +155,20 @@ QString folderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
 
 namespace {
 
+// Whether the open folder is the one at path itself, reached through no link.
+bool reachedAsNoted(int dir, const QByteArray& path) {
+  char real[4096];
+  const QByteArray link = "/proc/self/fd/" + QByteArray::number(dir);
+  const ssize_t n = ::readlink(link.constData(), real, sizeof real - 1);
+  return n > 0 && QByteArray(real, int(n)) == path;
+}
+
 // Removes the temporaries of ended writers in one folder; the number removed.
-int removeStaleIn(const QByteArray& folder) {
-  const FolderFd dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+// A noted folder (a real path, as it was noted) is swept only while it is
+// still that folder: a link put in its place or above it is not followed.
+int removeStaleIn(const QByteArray& folder, bool noted = false) {
+  const FolderFd dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (noted ? O_NOFOLLOW : 0)));
+  if (noted && dir.valid() && !reachedAsNoted(dir.get(), folder)) return 0;
   const auto names = dir.valid() ? ListFolderAt(dir.get()) : std::nullopt;
   if (!names) return 0;
   int removed = 0;
@@ -249,7 +260,7 @@ int RemoveLeftoversOfEndedRuns() {
       const QList<QByteArray> fields = line.split(' ');
       if (fields.size() == 2 && fields[0] == "F") {
         const QByteArray path = QByteArray::fromPercentEncoding(fields[1]);
-        if (path.startsWith('/') && swept.insert(path).second) removed += removeStaleIn(path);
+        if (path.startsWith('/') && swept.insert(path).second) removed += removeStaleIn(path, true);
       } else if (fields.size() > 1 && fields[0] == "B") {
         removed += removeNotedFile(fields);
       }

@@ -154,7 +154,11 @@ void NoteLeftoverFile(const QString& path, const QString& keeper, const QString&
 // removes its temporaries and those of any other ended process in the
 // folders it noted (never an entry of a live process, this one or a second
 // instance, nor any name of another pattern), and its noted files that are
-// still as noted; then its notes. The number of entries removed.
+// still as noted; then its notes. A noted folder is swept only while it is
+// the very folder noted, reached through no symbolic link (a link in its
+// place or above it is left, nothing it names looked at); a temporary that
+// is a folder goes as platform/SafePath's RemoveEntryAt removes it, a link
+// inside as a link. The number of entries removed.
 int RemoveLeftoversOfEndedRuns();
 
 // Reads up to size bytes of fd into buffer, on until the end of the file:

@@ -143,25 +143,59 @@ std::optional<std::vector<QByteArray>> ListFolderAt(int dir) {
 }
 
 bool RemoveEntryAt(int dir, const QByteArray& name) {
-  struct stat st {};
-  if (::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
-  if (!S_ISDIR(st.st_mode)) return ::unlinkat(dir, name.constData(), 0) == 0 || errno == ENOENT;
-  const FolderFd folder(::openat(dir, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  const auto names = folder.valid() ? ListFolderAt(folder.get()) : std::nullopt;
-  if (!names) return false;
-  bool ok = true;
-  int err = 0;
-  for (const QByteArray& child : *names) {
-    if (!RemoveEntryAt(folder.get(), child)) {
-      ok = false;
-      err = errno;
+  // Twice at most: an entry that stopped being a folder between its look and
+  // its open (a link put in its place) is looked at again as what it is now.
+  for (int look = 0; look < 2; ++look) {
+    struct stat st {};
+    if (::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+    if (!S_ISDIR(st.st_mode)) return ::unlinkat(dir, name.constData(), 0) == 0 || errno == ENOENT;
+    const FolderFd folder(::openat(dir, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder.valid()) {
+      if (errno == ELOOP || errno == ENOTDIR) continue;
+      return errno == ENOENT;
     }
+    const auto names = ListFolderAt(folder.get());
+    if (!names) return false;
+    bool ok = true;
+    int err = 0;
+    for (const QByteArray& child : *names) {
+      if (!RemoveEntryAt(folder.get(), child)) {
+        ok = false;
+        err = errno;
+      }
+    }
+    if (!ok) {
+      errno = err;
+      return false;
+    }
+    // a link put in the folder's place since is no folder: it stays, and false tells the caller
+    return ::unlinkat(dir, name.constData(), AT_REMOVEDIR) == 0 || errno == ENOENT;
   }
-  if (!ok) {
-    errno = err;
+  errno = ELOOP;
+  return false;
+}
+
+bool RemoveFolderTree(const QString& path) {
+  const QString clean = QDir::cleanPath(path);
+  const qsizetype cut = clean.lastIndexOf(u'/');
+  const QString leaf = clean.mid(cut + 1);
+  if (path.isEmpty() || leaf.isEmpty() || leaf == QLatin1String(".") || leaf == QLatin1String("..")) {
+    errno = EINVAL;
     return false;
   }
-  return ::unlinkat(dir, name.constData(), AT_REMOVEDIR) == 0 || errno == ENOENT;
+  const QString parent = cut < 0 ? QStringLiteral(".") : cut == 0 ? QStringLiteral("/") : clean.left(cut);
+  const FolderFd above(::open(QFile::encodeName(parent).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!above.valid()) return errno == ENOENT;
+  return RemoveEntryAt(above.get(), QFile::encodeName(leaf));
+}
+
+bool MakeOwnFolder(const QString& path) {
+  if (path.isEmpty()) return false;
+  const QByteArray name = QFile::encodeName(path);
+  struct stat st {};
+  if (::lstat(name.constData(), &st) == 0 && S_ISLNK(st.st_mode)) RemoveFolderTree(path);
+  QDir().mkpath(path);
+  return ::lstat(name.constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace ac

@@ -57,9 +57,30 @@ FolderFd OpenFolderBelow(const QString& base, const QString& rel, bool create);
 std::optional<std::vector<QByteArray>> ListFolderAt(int dir);
 
 // Removes the entry name of the open folder dir: a file or a link itself,
-// or a folder with everything in it, never following a link. True when the
-// entry is gone (also when it was missing); false with errno set.
+// or a folder with everything in it, never following a link. The walk goes
+// by folder descriptors opened without following links: a folder swapped
+// for a link while it is walked is removed as the link it has become, and
+// nothing the link names is read or touched. True when the entry is gone
+// (also when it was missing); false with errno set.
 bool RemoveEntryAt(int dir, const QByteArray& name);
+
+// The one way a folder of the program's own is removed or cleared (the
+// log's copy, the preview's pictures, the order's files, a work folder and
+// its backup, whatever a delete of FolderOperation is given): the entry at
+// path goes as RemoveEntryAt removes it. A symbolic link at path is removed
+// as a link, never followed: the folder it names, and everything in it,
+// stays as it was; a link met inside the tree is removed as a link too. A
+// plain file at path is removed. The folders above path are opened as they
+// are (they are the program's data folders, wherever the customer keeps
+// them). True when nothing stands at path afterwards (also when nothing
+// stood there); false with errno set, whatever could not be removed left.
+bool RemoveFolderTree(const QString& path);
+
+// Makes the folder at path (and the folders above it) for files of the
+// program's own: a symbolic link standing at path is removed first, as a
+// link (the folder it names stays as it was), so that nothing of ours is
+// written through it. True when a real folder stands at path afterwards.
+bool MakeOwnFolder(const QString& path);
 
 // The name with '\' turned into '/', for comparisons of stored paths.
 QString toSlashes(const QString& name);

@@ -8,6 +8,7 @@
 #include "platform/Art.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
+#include "platform/SafePath.h"
 #include "services/catalog/BookGeometry.h"
 #include "services/core/DataPath.h"
 #include "services/core/StringTable.h"
@@ -55,7 +56,8 @@ CPageView::CPageView(CPreviewDlg* dialog, const ac::EditorState* editor, QString
   setFrameShape(QFrame::NoFrame);
   viewport()->setMouseTracking(true);
   if (m_strPreviewDir.isEmpty()) m_strPreviewDir = GetDataPath(0) + QStringLiteral("/Preview");
-  QDir().mkpath(m_strPreviewDir);
+  // the pictures go into a folder of our own, never into one a link names
+  if (!ac::MakeOwnFolder(m_strPreviewDir)) AC_LOG("preview folder not made : %s", m_strPreviewDir);
   // The pages as they are now: the worker draws from this copy only.
   if (m_pEditView) m_pSnapshot = std::make_shared<ac::PageSnapshot>(*m_pEditView);
 }
@@ -64,7 +66,7 @@ CPageView::~CPageView() {
   Shutdown();
   m_image = QImage();
   // Cached pictures live only as long as the preview.
-  if (!m_strPreviewDir.isEmpty()) QDir(m_strPreviewDir).removeRecursively();
+  if (!m_strPreviewDir.isEmpty()) ac::RemoveFolderTree(m_strPreviewDir);
 }
 
 void CPageView::Shutdown() {

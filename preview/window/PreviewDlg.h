@@ -98,7 +98,9 @@ class CPreviewDlg : public QDialog {
 public:
   // editor: the album editor's state, read only (its current page is shown
   // first; the progress window is its host's).
-  // previewDir: the folder of the cached pictures (default: the data folder's Preview).
+  // previewDir: the folder of the cached pictures (default: the data folder's Preview),
+  // made on opening and removed with the view; a symbolic link in its place is
+  // removed as a link, never written through nor emptied.
   explicit CPreviewDlg(const ac::EditorState* editor, QWidget* parent = nullptr, const QString& previewDir = QString());
   ~CPreviewDlg() override;
 

@@ -197,6 +197,14 @@ bool copyTree(const fs::path& from, const fs::path& to, std::error_code& ec) {
   return ok;
 }
 
+// Removes a file or a folder tree as platform/SafePath's RemoveFolderTree
+// does: a link at the path or inside the tree goes as a link, never followed.
+bool removeTree(const fs::path& path, std::error_code& ec) {
+  if (ac::RemoveFolderTree(fromPath(path))) return true;
+  ec = std::error_code(errno, std::generic_category());
+  return false;
+}
+
 bool moveTree(const fs::path& from, const fs::path& to, std::error_code& ec) {
   fs::create_directories(to.parent_path(), ec);
   if (ec) return false;
@@ -207,8 +215,7 @@ bool moveTree(const fs::path& from, const fs::path& to, std::error_code& ec) {
     return false;
   ec.clear();
   if (!copyTree(from, to, ec)) return false;
-  fs::remove_all(from, ec);
-  return !ec;
+  return removeTree(from, ec);
 }
 
 bool isBusy(const std::error_code& ec) {
@@ -261,10 +268,7 @@ bool FolderOperation(const QString& source, const QString& destination, int kind
   switch (kind) {
     case ac::FO_MOVE_KIND: ok = moveTree(from, to, ec); break;
     case ac::FO_COPY_KIND: ok = copyTree(from, to, ec); break;
-    case ac::FO_DELETE_KIND:
-      fs::remove_all(from, ec);
-      ok = !ec;
-      break;
+    case ac::FO_DELETE_KIND: ok = removeTree(from, ec); break;
     case ac::FO_RENAME_KIND:
       fs::rename(from, to, ec);
       ok = !ec;

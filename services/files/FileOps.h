@@ -34,8 +34,10 @@ bool WildcardMatch(const QString& pattern, const QString& name);
 // Moves (1), copies (2), deletes (3) or renames (4) a file or a folder. For
 // move, copy and rename the destination is the new full path; missing parent
 // folders are created and existing files are replaced. Deleting a missing
-// path or an empty file succeeds without doing anything. With the retry
-// flag, a delete that meets a busy file is tried once more after a second.
+// path or an empty file succeeds without doing anything. A delete removes a
+// symbolic link at the path or inside a folder as a link, never the folder
+// it names or anything in it (platform/SafePath's RemoveFolderTree). With the
+// retry flag, a delete that meets a busy file is tried once more after a second.
 bool FolderOperation(const QString& source, const QString& destination, int kind, bool retry);
 // Copies one file as FolderOperation copies a file (through a temporary file
 // beside the destination, which it replaces only when whole; the holes of a

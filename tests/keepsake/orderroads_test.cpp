@@ -56,6 +56,7 @@
 #include "tests/keepsake/MainWindowFixture.h"
 #include "tests/keepsake/OrderParameters.h"
 #include "tests/keepsake/SavedWorkChange.h"
+#include "tests/support/CustomersFolder.h"
 #include "tests/support/EmfBuilder.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/HostilePictures.h"
@@ -68,6 +69,7 @@
 #include "ui/skin/SkinButton.h"
 #include "tests/support/SessionSetUp.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QDropEvent>
@@ -269,6 +271,16 @@ protected:
     QApplication::processEvents();
     QStringList shown;
     for (const auto& m : m_prompter.Messages()) shown << m.text;
+    return shown;
+  }
+  // 注文する until the book is made: the spine's correction may turn the
+  // customer back once. The texts the attempts showed.
+  QStringList OrderByTheButton() {
+    QStringList shown;
+    for (int attempt = 0; attempt < 2 && !Editor().MakeBookDone(); ++attempt) {
+      shown += OrderButton();
+      if (shown.isEmpty() || shown.back() != LoadFormatString(552)) break;
+    }
     return shown;
   }
   // A new customer's first order: the order asks for the login, which is
@@ -587,11 +599,7 @@ TEST_F(OrderRoads, AnOrderGoesThroughWhenTheLogWasRemoved) {
   ASSERT_TRUE(QFile::remove(m_logPath));
   ac::test::BrowserCatcher browser;
   m_service.ClearRequests();
-  QStringList shown;
-  for (int attempt = 0; attempt < 2 && !Editor().MakeBookDone(); ++attempt) {
-    shown += OrderButton();  // the spine's correction may turn the customer back once
-    if (shown.isEmpty() || shown.back() != LoadFormatString(552)) break;
-  }
+  const QStringList shown = OrderByTheButton();
   ASSERT_EQ(Editor().MakeBookDone(), 1) << shown.join(u'\n').toStdString();
   EXPECT_TRUE(shown.contains(LoadFormatString(267))) << shown.join(u'\n').toStdString();
   EXPECT_TRUE(shown.filter(QStringLiteral("ページ作成中エラー")).isEmpty()) << shown.join(u'\n').toStdString();
@@ -602,6 +610,59 @@ TEST_F(OrderRoads, AnOrderGoesThroughWhenTheLogWasRemoved) {
   EXPECT_EQ(names.count("albumcraft_" + s + ".log"), 0u) << "no log to copy";
   EXPECT_EQ(Requests(kRegistration).size(), 1u);
   EXPECT_FALSE(QFileInfo::exists(GetDataPath(2) + "/Composition"));
+}
+
+// Each folder of ours that the customer's roads clear or remove made a
+// symbolic link to a folder of the customer's (a linked folder standing in
+// the order log's place, the order's folder, the backup of the ordered work,
+// the preview's): the preview opened and closed and 注文する through the
+// window leave every file of each as it was; the log's copy goes up all the
+// same, from a folder of the program's own.
+TEST_F(OrderRoads, NoFolderOfTheCustomersIsClearedThroughALink) {
+  ASSERT_NO_FATAL_FAILURE(MakeBook());
+  struct Linked {
+    const char* name;
+    QString folder;
+  };
+  const Linked linked[] = {
+      {"Log", GetDataPath(11)},
+      {"Composition", GetDataPath(2) + "/Composition"},
+      {"Temp_Backup", GetDataPath(3)},
+      {"Preview", GetDataPath(0) + "/Preview"},
+  };
+  for (const Linked& l : linked) {
+    const QString customers = m_dir.File(QStringLiteral("customers/") + l.name);
+    ASSERT_NO_FATAL_FAILURE(ac::test::MakeCustomersFolder(customers));
+    QDir().mkpath(QFileInfo(l.folder).absolutePath());
+    ASSERT_NO_FATAL_FAILURE(ac::test::LinkInPlace(l.folder, customers));
+  }
+  // the preview, opened on the page and closed once its picture is drawn
+  bool drawn = false;
+  QTimer watch;
+  watch.setInterval(20);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    auto* dlg = qobject_cast<CPreviewDlg*>(QApplication::activeModalWidget());
+    if (!dlg || dlg->View()->IsBusy() || !dlg->View()->HasPicture()) return;
+    drawn = QFileInfo::exists(dlg->View()->FileName());
+    watch.stop();
+    for (auto* b : dlg->findChildren<QAbstractButton*>())
+      if (b->accessibleName() == QStringLiteral("閉じる")) QTest::mouseClick(b, Qt::LeftButton);
+  });
+  watch.start();
+  m_view->Dialogs().Preview();
+  EXPECT_TRUE(drawn);
+  // 注文する
+  ac::test::BrowserCatcher browser;
+  m_service.ClearRequests();
+  const QStringList shown = OrderByTheButton();
+  ASSERT_EQ(Editor().MakeBookDone(), 1) << shown.join(u'\n').toStdString();
+  EXPECT_EQ(UploadedNames().count("albumcraft_second_order-0002.log"), 1u);
+  for (const Linked& l : linked) {
+    SCOPED_TRACE(l.name);
+    ac::test::ExpectCustomersFolderWhole(m_dir.File(QStringLiteral("customers/") + l.name));
+    EXPECT_FALSE(QFileInfo(l.folder).isSymLink());
+  }
+  EXPECT_TRUE(QFileInfo::exists(GetDataPath(3) + "/Parameter.xml")) << "the ordered work is kept in the backup";
 }
 
 // The service drops every upload's connection: the customer reads that the

@@ -16,6 +16,7 @@
 #include "services/net/MultipartPost.h"
 #include "services/net/ServiceAddress.h"
 #include "tests/order/OrderServiceFixture.h"
+#include "tests/support/CustomersFolder.h"
 #include "tests/support/ResidentPeak.h"
 
 #include <gtest/gtest.h>
@@ -333,6 +334,47 @@ TEST_F(ComposeTest, FaultsStopTheOrderAndRemoveTheFolder) {
     CompositionWorker worker(job, {});
     EXPECT_EQ(RunToEnd(worker).failure, kCompAlbumXml);
     EXPECT_FALSE(QDir(job.folder).exists());
+  }
+}
+
+// The folders the order clears or removes, each a symbolic link to a folder
+// of the customer's: the order goes on in a folder of its own in the link's
+// place (the log's copy goes up from it), and the customer's folder keeps
+// every file, nothing of the order written beside them, whether the order
+// went or failed.
+TEST_F(ComposeTest, NoFolderOfTheCustomersIsClearedThroughALink) {
+  struct Case {
+    const char* name;
+    bool logFolder;  // else the order's folder
+    bool fails;
+  };
+  const Case cases[] = {
+      {"the log copy's folder", true, false},
+      {"the order's folder, the order sent", false, false},
+      {"the order's folder, the order failed", false, true},
+  };
+  const QString customers = m_dir.File("customers");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_service.ClearScripts();  // canned answers too
+    m_service.SetCanned(kUploadPath, Canned{200, "TRANSRES=1"});
+    m_service.ClearRequests();
+    if (c.fails) m_service.Script(kUploadPath, Failure{.status = 503}, -1);
+    CompositionJob job = Job(kNoCover, 2);
+    const QString linked = c.logFolder ? job.logFolder : job.folder;
+    ASSERT_NO_FATAL_FAILURE(ac::test::MakeCustomersFolder(customers));
+    ASSERT_NO_FATAL_FAILURE(ac::test::LinkInPlace(linked, customers));
+    CompositionWorker worker(job, {});
+    const CompositionResult r = RunToEnd(worker);
+    EXPECT_EQ(r.ok, !c.fails) << r.message.toStdString();
+    ac::test::ExpectCustomersFolderWhole(customers);
+    EXPECT_FALSE(QFileInfo(linked).isSymLink());
+    if (!c.fails) {
+      EXPECT_TRUE(Uploaded().contains("albumcraft_S77.log"));
+      EXPECT_TRUE(QFile::exists(QDir(job.logFolder).filePath("albumcraft_S77.log")));
+      EXPECT_TRUE(QFile::exists(QDir(job.folder).filePath("S77.jpg")));
+    }
+    for (const QString& folder : {job.folder, job.logFolder, customers}) QDir(folder).removeRecursively();
   }
 }
 

@@ -5,6 +5,7 @@
 #include "platform/SafePath.h"
 #include "platform/System.h"
 #include "platform/TextCut.h"
+#include "tests/support/CustomersFolder.h"
 #include "tests/support/PipeReleaser.h"
 #include "tests/support/TestSupport.h"
 
@@ -541,6 +542,96 @@ TEST(AtomicFile, WhatAKilledRunLeftGoesAtTheNextStart) {
   EXPECT_FALSE(QFileInfo::exists(docs.File("Live.bak")));
   EXPECT_EQ(Entries(notes), QStringList());
   ac::SetLeftoverNotesFolder(QString());
+}
+
+// A folder of ours removed: a link at its place or inside it goes as a link,
+// and the customer's folder it names keeps every file; a real tree goes whole.
+TEST(SafePath, RemoveFolderTreeRemovesLinksAsLinksAndRealTreesWhole) {
+  ac::test::TempFolder t;
+  const QString customers = t.File("customers");
+  ASSERT_NO_FATAL_FAILURE(ac::test::MakeCustomersFolder(customers));
+  const auto link = [](const QString& target, const QString& at) {
+    QDir().mkpath(QFileInfo(at).absolutePath());
+    ASSERT_TRUE(QFile::link(target, at)) << at.toStdString();
+  };
+  struct Case {
+    const char* name;
+    std::function<void(const QString&)> make;  // what stands at the path
+  };
+  const Case cases[] = {
+      {"a link at the top", [&](const QString& at) { link(customers, at); }},
+      {"a link to the customer's folder's parent", [&](const QString& at) { link(t.Path(), at); }},
+      {"links inside",
+       [&](const QString& at) {
+         ASSERT_TRUE(ac::test::WriteFile(at + "/Parameter.xml", "ours"));
+         link(customers, at + "/images");
+         link(customers + "/a.txt", at + "/RTFTexts/0.rtf");
+         link(customers + "/sub", at + "/deep/er/sub");
+       }},
+      {"a real tree",
+       [&](const QString& at) {
+         for (const char* file : {"a.log", ".hidden", "x/y/z/deep.jpg", "x/y/w.txt"})
+           ASSERT_TRUE(ac::test::WriteFile(at + "/" + file, "ours"));
+         ASSERT_TRUE(QDir().mkpath(at + "/empty/too"));
+         link(at + "/missing", at + "/x/dangling");
+       }},
+      {"a file", [&](const QString& at) { ASSERT_TRUE(ac::test::WriteFile(at, "ours")); }},
+      {"a dangling link", [&](const QString& at) { link(t.File("nowhere"), at); }},
+      {"nothing", [](const QString&) {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString at = t.File("data/Log");
+    ASSERT_NO_FATAL_FAILURE(c.make(at));
+    EXPECT_TRUE(ac::RemoveFolderTree(at));
+    struct stat st {};
+    EXPECT_NE(::lstat(QFile::encodeName(at).constData(), &st), 0) << "nothing stands at the path";
+    EXPECT_EQ(Entries(t.File("data")), QStringList());
+    ac::test::ExpectCustomersFolderWhole(customers);
+  }
+  // a folder made for our own files after a link stood in its place
+  link(customers, t.File("data/Preview"));
+  EXPECT_TRUE(ac::MakeOwnFolder(t.File("data/Preview")));
+  EXPECT_FALSE(QFileInfo(t.File("data/Preview")).isSymLink());
+  EXPECT_EQ(Entries(t.File("data/Preview")), QStringList());
+  ac::test::ExpectCustomersFolderWhole(customers);
+  errno = 0;
+  EXPECT_FALSE(ac::RemoveFolderTree(QString()));
+  EXPECT_EQ(errno, EINVAL);
+}
+
+// The start sweeps the folders an ended run noted only while each is the
+// very folder noted: one that became a link, or is reached through a link
+// above it, is left, and the customer's folder the link names keeps its
+// files, even those named as our temporaries are; a temporary folder of ours
+// holding a link goes, the link as a link.
+TEST(AtomicFile, TheStartSweepsNoFolderThroughALink) {
+  ac::test::TempFolder program, t;
+  const QString base = QFileInfo(t.Path()).canonicalFilePath();
+  const QString customers = base + "/theirs/files";
+  ASSERT_NO_FATAL_FAILURE(ac::test::MakeCustomersFolder(customers));
+  const pid_t ended = EndedProcess();
+  const QString stale = QStringLiteral(".~ac%1.q1").arg(ended);
+  ASSERT_TRUE(ac::test::WriteFile(customers + "/" + stale, "the customer's"));
+  // noted: "Temp" (now a link), "Book/files" (its parent now a link), "Xml" (real)
+  ASSERT_TRUE(QFile::link(customers, base + "/Temp"));
+  ASSERT_TRUE(QFile::link(base + "/theirs", base + "/Book"));
+  ASSERT_TRUE(ac::test::WriteFile(base + "/Xml/" + stale + "/a.xml", "ours"));
+  ASSERT_TRUE(QFile::link(customers, base + "/Xml/" + stale + "/linked"));
+  const QString notes = program.File("Running");
+  QByteArray noted;
+  for (const char* folder : {"/Temp", "/Book/files", "/Xml"})
+    noted += "F " + QFile::encodeName(base + folder).toPercentEncoding("/") + '\n';
+  ASSERT_TRUE(ac::test::WriteFile(notes + "/" + QString::number(ended), noted));
+  ac::SetLeftoverNotesFolder(notes);
+  EXPECT_EQ(ac::RemoveLeftoversOfEndedRuns(), 1);
+  ac::SetLeftoverNotesFolder(QString());
+  EXPECT_EQ(Entries(base + "/Xml"), QStringList());
+  EXPECT_TRUE(QFileInfo(base + "/Temp").isSymLink());
+  EXPECT_EQ(ac::test::ReadFile(customers + "/a.txt"), "the customer's a");
+  EXPECT_EQ(ac::test::ReadFile(customers + "/sub/b.txt"), "the customer's b");
+  EXPECT_EQ(ac::test::ReadFile(customers + "/" + stale), "the customer's");
+  EXPECT_EQ(Entries(notes), QStringList());
 }
 
 // The memory of a picture that goes is kept for the next picture of about

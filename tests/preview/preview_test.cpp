@@ -9,12 +9,14 @@
 #include "services/core/StringTable.h"
 #include "preview/PreviewModel.h"
 #include "preview/window/PreviewDlg.h"
+#include "tests/support/CustomersFolder.h"
 #include "tests/support/GuiTest.h"
 #include "ui/skin/SkinButton.h"
 #include "tests/support/SessionSetUp.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -23,6 +25,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <cmath>
 
@@ -326,6 +329,34 @@ TEST_F(PreviewBook, WindowShowsCachesAndTurnsPages) {
   }
   // The cached pictures go with the window.
   EXPECT_FALSE(QFileInfo::exists(folder));
+}
+
+// The preview's folder a symbolic link to a folder of the customer's: the
+// preview opened and closed with its 閉じる button draws its pages into a
+// folder of its own in the link's place and removes that; the customer's
+// folder keeps every file, nothing of the preview written beside them.
+TEST_F(PreviewBook, AFolderOfTheCustomersLinkedInThePreviewsPlaceIsLeftWhole) {
+  Add(PAGETYPE_FRONT_COVER);
+  m_editor.SetEditCartItem(Add(PAGETYPE_SPREAD, 0x33CC66));
+  const QString folder = m_dir.filePath("Preview");
+  const QString customers = m_dir.filePath("customers");
+  ASSERT_NO_FATAL_FAILURE(ac::test::MakeCustomersFolder(customers));
+  ASSERT_TRUE(QFile::link(customers, folder));
+  {
+    CPreviewDlg dlg(&m_editor, nullptr, folder);
+    dlg.resize(1000, 700);
+    bool drawn = false;
+    QTimer::singleShot(0, &dlg, [&] {
+      drawn = WaitIdle(dlg.View()) && QFileInfo::exists(folder + "/Keepsake1.jpg");
+      for (auto* b : dlg.findChildren<QAbstractButton*>())
+        if (b->accessibleName() == QStringLiteral("閉じる")) QTest::mouseClick(b, Qt::LeftButton);
+    });
+    EXPECT_EQ(dlg.exec(), QDialog::Accepted);
+    EXPECT_TRUE(drawn);
+  }
+  EXPECT_FALSE(QFileInfo::exists(folder));
+  EXPECT_FALSE(QFileInfo(folder).isSymLink());
+  ac::test::ExpectCustomersFolderWhole(customers);
 }
 
 TEST_F(PreviewBook, ClosingWhileAPageIsDrawnStopsTheWorker) {

@@ -2,6 +2,7 @@
 #include "services/files/FileOps.h"
 #include "services/files/FolderSize.h"
 #include "tests/support/AlbumFakes.h"
+#include "tests/support/CustomersFolder.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -46,6 +47,31 @@ TEST(FolderOperation, Kinds) {
   EXPECT_TRUE(FolderOperation(t.File("empty.txt"), QString(), ac::FO_DELETE_KIND, false));
   EXPECT_TRUE(exists(t.File("empty.txt")));
   EXPECT_EQ(QDir(t.Path()).entryList({"*.tmp"}, QDir::Files).size(), 0);
+}
+
+// A delete of a folder of ours (a work folder, its backup, the order's
+// folder) removes a symbolic link in its place or inside it as a link: the
+// customer's folder it names keeps every file.
+TEST(FolderOperation, ADeleteRemovesLinksAsLinks) {
+  TempFolder t;
+  const QString customers = t.File("customers");
+  ASSERT_NO_FATAL_FAILURE(ac::test::MakeCustomersFolder(customers));
+  struct Case {
+    const char* name;
+    const char* link;  // below the folder deleted; empty: the folder itself
+  };
+  for (const Case& c : {Case{"a link in the folder's place", ""}, Case{"a link inside", "/images"},
+                        Case{"a link deeper inside", "/RTFTexts/sub/linked"}}) {
+    SCOPED_TRACE(c.name);
+    const QString work = t.File("Temp");
+    if (*c.link) ASSERT_TRUE(WriteFile(work + "/Parameter.xml", "ours"));
+    QDir().mkpath(QFileInfo(work + c.link).absolutePath());
+    ASSERT_TRUE(QFile::link(customers, work + c.link));
+    EXPECT_TRUE(FolderOperation(work, QString(), ac::FO_DELETE_KIND, true));
+    EXPECT_FALSE(QFileInfo(work).isSymLink());
+    EXPECT_FALSE(exists(work));
+    ac::test::ExpectCustomersFolderWhole(customers);
+  }
 }
 
 TEST(FolderOperation, Refusals) {

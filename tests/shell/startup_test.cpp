@@ -10,6 +10,7 @@
 #include "services/files/TarMemoryMapped.h"
 #include "services/files/WorkAside.h"
 #include "tests/shell/ShellTestSupport.h"
+#include "tests/support/CustomersFolder.h"
 #include "tests/support/PipeReleaser.h"
 
 #include <QDir>
@@ -330,6 +331,21 @@ TEST_F(StartupChain, DecisionTable) {
          EXPECT_EQ(s.m_bWorkFolderExisted, 1);
          EXPECT_EQ(s.m_bWorkDataLeft, 1);
          EXPECT_EQ(ac::test::ReadFile(GetDataPath(2) + "/albumcraft.xml"), "<mine/>");
+       }},
+      {"an open died after setting the work aside, the other work a link to the customer's folder",
+       [](StartupChain& t, QStringList&) {
+         ASSERT_TRUE(ac::test::WriteFile(GetDataPath(3) + "/Parameter.xml", "<Parameter/>"));
+         ASSERT_TRUE(ac::test::WriteFile(GetDataPath(3) + "/albumcraft.xml", "<mine/>"));
+         ASSERT_TRUE(ac::MarkOpening(GetDataPath(3)));
+         ASSERT_NO_FATAL_FAILURE(ac::test::MakeCustomersFolder(t.Home() + "/Pictures"));
+         ASSERT_NO_FATAL_FAILURE(ac::test::LinkInPlace(GetDataPath(2), t.Home() + "/Pictures"));
+       },
+       true, 0, true, StartupEnd::Run, 0, {},
+       [](StartupChain& t, const StartupState& s, const Seen&) {
+         EXPECT_EQ(s.m_bWorkDataLeft, 1);
+         EXPECT_FALSE(QFileInfo(GetDataPath(2)).isSymLink());
+         EXPECT_EQ(ac::test::ReadFile(GetDataPath(2) + "/albumcraft.xml"), "<mine/>");
+         ac::test::ExpectCustomersFolderWhole(t.Home() + "/Pictures");
        }},
       {"an open died before setting the work aside: the mark is dropped",
        [](StartupChain&, QStringList&) {
