@@ -2,7 +2,6 @@
 
 #include "editor/Zoom.h"
 #include "platform/Log.h"
-#include "services/catalog/BookGeometry.h"
 
 #include <cmath>
 #include <numbers>

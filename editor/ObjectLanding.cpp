@@ -67,17 +67,15 @@ Landing BringImageInside(CObjControl& obj, const RECT& area) {
 
 Landing LandObject(CCartItem& page, CObjControl& obj, int w, int h, const BookSettings& book, IResizeHost& host) {
   const MoveLimits limits = MoveLimitsOf(book.nBookType, book.nCoverType, page.m_PageType, w, h);
-  const RECT& area = limits.editArea;
   if (obj.m_nObjKind == OBJKIND_TEXT) {
     auto& text = static_cast<CTextObj&>(obj);
-    const RECT at = text.m_rtText;
-    if (StandsWholeIn(at, text.m_fAngle, area) && KeepTextInMoveArea(at, text.m_fAngle, TextMoveArea(limits)) == at)
-      return Landing::Kept;
+    // A text's page is the area it is printed uncut in: its move's area.
+    if (StandsWholeIn(text.m_rtText, text.m_fAngle, TextMoveArea(limits))) return Landing::Kept;
     LayText(page, text, w, h, book, host);
     KeepWithinMoveLimits(text, limits);
     return Landing::Moved;
   }
-  Landing how = BringImageInside(obj, area);
+  Landing how = BringImageInside(obj, limits.editArea);
   if (KeepWithinMoveLimits(obj, limits) && how == Landing::Kept) how = Landing::Moved;
   return how;
 }

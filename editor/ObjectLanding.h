@@ -4,8 +4,9 @@
 // there (the cover and a spread). The one rule: the object keeps its
 // coordinates -- its rectangles, frame, crop and shape exactly -- when at
 // those coordinates it stands whole on the page and within the limits the
-// editor's own move keeps there (MoveBounds.h). Only an object that would
-// stand past the page is brought inside: moved just inside, whole and at its
+// editor's own move keeps there (MoveBounds.h); a text's page is the area it
+// prints uncut in, its move's area, where its turned box stands whole. Only
+// an object that would stand past the page is brought inside: moved just inside, whole and at its
 // size (made smaller in proportion, about its centre, only when it is larger
 // than the page; a text laid by LayText, its letters' size kept), and then
 // held within the move's limits, where the customer can reach it with the

@@ -1057,6 +1057,11 @@ TEST_F(TurnedTextLaid, WhatStandsInsideKeepsItsPlaceAndWhatWouldStandPastIsBroug
     return nullptr;
   };
   auto isText = [](const CObjControl& o) { return o.m_nObjKind == OBJKIND_TEXT; };
+  // The page's safe area, whichever page is shown.
+  auto safeOf = [&](const CCartItem* page) {
+    return ac::TextSafeArea(Editor().BookType(), Editor().CoverType(), page->m_PageType, sizes[page].width(),
+                            sizes[page].height());
+  };
   // The box the page draws the object in.
   auto boxOf = [&](const CObjControl& o) {
     if (isText(o)) return DrawnBox(static_cast<const CTextObj&>(o));
@@ -1083,16 +1088,21 @@ TEST_F(TurnedTextLaid, WhatStandsInsideKeepsItsPlaceAndWhatWouldStandPastIsBroug
   // Whether the object stands where the editor's drag lets it stand on the page.
   auto withinDrag = [&](const CObjControl& o, const CCartItem* page) {
     if (!isText(o)) return dragged(o, page, 0, 0) == o.m_rtLayout;
-    const RECT safe = SafeArea(page);
+    const RECT safe = safeOf(page);
     const QRectF box = boxOf(o);
     const QRectF in = o.m_fAngle == 0.0f ? box : QRectF(box.center(), QSizeF(0, 0));
     return in.left() >= safe.left && in.top() >= safe.top && in.right() <= safe.right && in.bottom() <= safe.bottom;
   };
-  // Whether it stands whole on the page and there.
+  // Whether it stands whole on the page and there: a text whole in the
+  // area it prints uncut in.
   auto standsInside = [&](const CObjControl& o, const CCartItem* page) {
     const QSize s = sizes[page];
+    const RECT safe = safeOf(page);
+    const QRectF area = isText(o) ? QRectF(safe.left, safe.top, safe.right - safe.left, safe.bottom - safe.top)
+                                  : QRectF(0, 0, s.width(), s.height());
     const QRectF box = boxOf(o);
-    if (box.left() < 0 || box.top() < 0 || box.right() > s.width() || box.bottom() > s.height()) return false;
+    if (box.left() < area.left() || box.top() < area.top() || box.right() > area.right() || box.bottom() > area.bottom())
+      return false;
     return withinDrag(o, page);
   };
 
@@ -1113,7 +1123,7 @@ TEST_F(TurnedTextLaid, WhatStandsInsideKeepsItsPlaceAndWhatWouldStandPastIsBroug
             // Where the editor's drag stops it at its page's corner (a
             // text's turned box at the corner of the safe area).
             if (isText(*obj)) {
-              const RECT safe = SafeArea(from);
+              const RECT safe = safeOf(from);
               const QRectF box = boxOf(*obj);
               if (place > 0)
                 moveBy(*obj, int(std::floor(safe.right - 1 - box.right())), int(std::floor(safe.bottom - 1 - box.bottom())));
@@ -1200,7 +1210,7 @@ TEST_F(TurnedTextLaid, WhatStandsInsideKeepsItsPlaceAndWhatWouldStandPastIsBroug
             auto& text = static_cast<CTextObj&>(*landed);
             EXPECT_EQ(text.m_strRTF, before.m_strRTF) << "its letters changed";
             ExpectInsideAndWhole(to, text, road);
-            const RECT safe = SafeArea(to);
+            const RECT safe = safeOf(to);
             const QRectF box = DrawnBox(text);
             if (boxBefore.right() > safe.right) EXPECT_NEAR(box.right(), safe.right, 4) << "not just inside";
             if (boxBefore.bottom() > safe.bottom) EXPECT_NEAR(box.bottom(), safe.bottom, 4) << "not just inside";
