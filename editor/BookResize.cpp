@@ -2,6 +2,7 @@
 #include "platform/SafePath.h"
 
 #include "editor/BookBeside.h"
+#include "editor/MoveBounds.h"
 #include "editor/OrderRoad.h"
 #include "editor/PageSnapshot.h"
 #include "editor/PictureStates.h"
@@ -310,9 +311,14 @@ ResizeOutcome ResizeAllPages(EditorState& ed, const PageUnits& pages, ScalePair 
         ++outcome.droppedBackgrounds;
       }
     }
+    // What is laid stands within the limits the editor's move keeps there.
+    const MoveLimits limits =
+        MoveLimitsOf(bookType, coverType, page->m_PageType, ed.Frame().Width(), ed.Frame().Height());
     for (auto& photo : page->m_ImageObjList) {
       if (!photo) return fail(QStringLiteral("missing photo entry"));
-      if (!LayObject(*photo, s, host)) {
+      if (LayObject(*photo, s, host)) {
+        KeepWithinMoveLimits(*photo, limits);
+      } else {
         // Every such photo is found before the change is refused: the
         // customer learns each one and the pages that hold it.
         unreadablePaths << photo->m_strPath;
@@ -322,10 +328,12 @@ ResizeOutcome ResizeAllPages(EditorState& ed, const PageUnits& pages, ScalePair 
     for (auto& clip : page->m_ClipArtList) {
       if (!clip) return fail(QStringLiteral("missing clip-art entry"));
       LayObject(*clip, s, host);
+      KeepWithinMoveLimits(*clip, limits);
     }
     for (auto& qr : page->m_QRCodeList) {
       if (!qr) return fail(QStringLiteral("missing QR entry"));
       LayObject(*qr, s, host);
+      KeepWithinMoveLimits(*qr, limits);
     }
     for (auto& text : page->m_TextObjList) {
       if (!text) return fail(QStringLiteral("missing text entry"));
@@ -334,6 +342,7 @@ ResizeOutcome ResizeAllPages(EditorState& ed, const PageUnits& pages, ScalePair 
       text->m_rtText =
           IsTurned(*text) ? ScaleTurnedEdges(text->m_rtText, text->m_fAngle, s) : ScaleEdges(text->m_rtText, s);
       LayText(*page, *text, ed.Frame().Width(), ed.Frame().Height(), ed.GetBookSettings(), host);
+      KeepWithinMoveLimits(*text, limits);
     }
   }
   if (!unreadable.Empty()) {

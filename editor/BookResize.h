@@ -4,7 +4,8 @@
 // covers a hard cover has, the service's backgrounds exchanged for the
 // variants of the new page shape (fetched first), the cover's spine and
 // spine title recomputed, every photo, clip art, QR code and text rectangle
-// scaled by new size / old size. Only when the copy stands do the new book
+// scaled by new size / old size and held within the limits the editor's move
+// keeps on its page (MoveBounds.h). Only when the copy stands do the new book
 // and its pages take the open ones' places, as one step of the undo lists
 // (ReplaceBook); a conversion that cannot finish (among others, a photo
 // whose work copy is missing or cannot be read: it cannot be fitted to the
@@ -63,10 +64,11 @@ class IResizeHost;
 // lays every one: a photo's frame scaled by its top-left corner and size and
 // fitted to its picture (FitFrameToPicture), the picture filling it; clip
 // art scaled edge by edge, never past its picture's own size; a QR code
-// moved, its pixel size kept. A change of book, an object pasted in another
-// book and an object dropped on the thumbnail of a page of another kind or
-// size lay it here. False, the object untouched, for a photo whose picture
-// cannot be read (the host's PictureSize); texts are laid by LayText.
+// moved, its pixel size kept. A change of book and an object pasted in
+// another book lay it here (an object brought to a page of another kind in
+// its own book keeps its size: LandObject, ObjectLanding.h). False, the
+// object untouched, for a photo whose picture cannot be read (the host's
+// PictureSize); texts are laid by LayText.
 bool LayObject(CObjControl& obj, ScalePair s, IResizeHost& host);
 // A text, turned or not, laid on a page (w x h page pixels of book) it was
 // brought to: a turned one fitted where its words stand (the host's FitText,
@@ -74,7 +76,8 @@ bool LayObject(CObjControl& obj, ScalePair s, IResizeHost& host);
 // reaches past it; an un-turned one moved whole into the safe area, its
 // letters' size kept, then fitted to its measured extent. Whole, never cut. Every road that lays a text on another book's page or
 // on a page of another kind or size -- a change of book, a page or an object
-// pasted, an object dropped on another page's thumbnail -- lays it here.
+// pasted, an object dropped on another page's thumbnail that would stand
+// past that page (LandObject) -- lays it here.
 void LayText(CCartItem& page, CTextObj& text, int w, int h, const BookSettings& book, IResizeHost& host);
 
 // What the conversion needs from around it.

@@ -2,7 +2,6 @@
 
 #include "editor/Zoom.h"
 #include "platform/Log.h"
-#include "services/catalog/BookGeometry.h"
 
 #include <cmath>
 #include <numbers>
@@ -69,15 +68,13 @@ POINT MouseGesture::PagePoint(POINT v) const {
   return POINT{v.x - m_Editor.Frame().left, v.y - m_Editor.Frame().top};
 }
 
-RECT MouseGesture::GetEditArea() const {
-  const int w = m_Editor.Frame().Width(), h = m_Editor.Frame().Height();
-  RECT area{0, 0, w, h};
-  if (const CCartItem* page = Page()) {
-    if (page->m_PageType == PAGETYPE_INSIDE_FRONT) area.left = w / 2;
-    if (page->m_PageType == PAGETYPE_INSIDE_BACK) area.right = w - w / 2;
-  }
-  return area;
+MoveLimits MouseGesture::Limits() const {
+  const CCartItem* page = Page();
+  return MoveLimitsOf(m_Editor.BookType(), m_Editor.CoverType(), page ? page->m_PageType : 0, m_Editor.Frame().Width(),
+                      m_Editor.Frame().Height());
 }
+
+RECT MouseGesture::GetEditArea() const { return Limits().editArea; }
 
 RECT MouseGesture::EditableView() const {
   const RECT& f = m_Editor.Frame();
@@ -89,12 +86,7 @@ RECT MouseGesture::EditableView() const {
   return editable;
 }
 
-RECT MouseGesture::BleedMargins() const {
-  RECT bleed;
-  if (const CCartItem* page = Page())
-    GetBleedRect(m_Editor.BookType(), page->m_PageType, m_Editor.CoverType(), 1.0f, &bleed);
-  return bleed;
-}
+RECT MouseGesture::BleedMargins() const { return Page() ? Limits().bleed : RECT{}; }
 
 POINT MouseGesture::GridOrigin() const { return POINT{m_Editor.Frame().Width() / 2, m_Editor.Frame().Height() / 2}; }
 

@@ -10,6 +10,7 @@
 // taken, snapping, and the one undo step a gesture records at its release.
 #include "editor/EditorState.h"
 #include "editor/MouseHost.h"
+#include "editor/MoveBounds.h"
 #include "editor/Snap.h"
 
 #include <Qt>
@@ -37,6 +38,8 @@ public:
   RECT EditableView() const;
   // The bleed margins of the current page at zoom 1.
   RECT BleedMargins() const;
+  // The limits a move keeps an object to on the current page (its edit area and bleed margins).
+  MoveLimits Limits() const;
   // The grid origin of snapping: the page centre.
   POINT GridOrigin() const;
   // Whether the page point lies on the cover's spine strip (the spine title's

@@ -1,5 +1,6 @@
 #include "editor/MouseTexts.h"
 
+#include "editor/MoveBounds.h"
 #include "model/graphics/Geometry.h"
 
 #include <algorithm>
@@ -15,32 +16,6 @@ RECT Union(const RECT& a, const RECT& b) {
 }
 RECT Intersection(const RECT& a, const RECT& b) {
   return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-}
-
-// A text rectangle moved to candidate, kept in the safe area.
-RECT KeepTextInSafeArea(RECT rc, float angle, const RECT& safe) {
-  if (angle == 0.0f) {
-    if (rc.left < safe.left)
-      rc = Shifted(rc, safe.left - rc.left, 0);
-    else if (rc.right > safe.right)
-      rc = Shifted(rc, safe.right - rc.right, 0);
-    if (rc.top < safe.top)
-      rc = Shifted(rc, 0, safe.top - rc.top);
-    else if (rc.bottom > safe.bottom)
-      rc = Shifted(rc, 0, safe.bottom - rc.bottom);
-    return rc;
-  }
-  const POINT c = CentreOf(rc);
-  int dx = 0, dy = 0;
-  if (c.x > safe.right)
-    dx = safe.right - c.x;
-  else if (c.x < safe.left)
-    dx = safe.left - c.x;
-  if (c.y > safe.bottom)
-    dy = safe.bottom - c.y;
-  else if (c.y < safe.top)
-    dy = safe.top - c.y;
-  return Shifted(rc, dx, dy);
 }
 
 }  // namespace
@@ -175,18 +150,9 @@ void TextMouse::Drag(CTextObj* text, POINT p) {
       text->m_rtText = m_G.Org().m_rtText;
       RECT rc = text->m_rtText;
       if (m_G.MovedFrom(p)) {
-        // The safe area: the edit area less the bleed of the page's outer
-        // edges, then 47 page points in.
-        const RECT area = m_G.GetEditArea(), bleed = m_G.BleedMargins();
-        RECT safe = area;
-        const int kind = page->m_PageType;
-        if (kind != PAGETYPE_INSIDE_FRONT) safe.left += bleed.left;
-        if (kind != PAGETYPE_INSIDE_BACK) safe.right -= bleed.right;
-        safe.top += bleed.top;
-        safe.bottom -= bleed.bottom;
-        safe = RECT{safe.left + kSnapBand, safe.top + kSnapBand, safe.right - kSnapBand, safe.bottom - kSnapBand};
+        const RECT safe = TextMoveArea(m_G.Limits());
         const POINT d = m_G.Offset(p);
-        rc = KeepTextInSafeArea(Shifted(m_G.Org().m_rtText, d.x, d.y), text->m_fAngle, safe);
+        rc = KeepTextInMoveArea(Shifted(m_G.Org().m_rtText, d.x, d.y), text->m_fAngle, safe);
         if (text->m_fAngle == 0.0f) rc = MeasuredTextRect(text, rc, safe);
       }
       text->m_rtText = rc;

@@ -1,9 +1,9 @@
 // Dropping a dragged object onto another page or copying it inside its page.
 #include "editor/ObjectDrop.h"
 
-#include "editor/BookResize.h"
 #include "editor/EditKeys.h"
 #include "editor/EditorState.h"
+#include "editor/ObjectLanding.h"
 #include "editor/PageClipboard.h"
 #include "editor/commands/StateCommands.h"
 #include "platform/Log.h"
@@ -87,24 +87,17 @@ int DropObjectOnPage(EditorState& e, CCartItem* target, bool copy, IResizeHost& 
   if (!copy) RecordDeparture(e, page, obj);
   CObjControl* added = target->AddObject(std::move(clone));
   if (!added) return 0;
-  // An object brought to a page of another kind or size (the cover and a
-  // spread) is laid on it as every road that lays an object on another page
-  // lays it: a text inside the page and whole (LayText), a photo, clip art
-  // or QR code scaled by the pages' sizes (LayObject); on a page like its
-  // own it stands as it stood.
+  // On a page of another kind or size (the cover and a spread) it keeps its
+  // coordinates where it stands whole and within the move's limits there,
+  // else it is brought just inside (LandObject); on a page like its own it
+  // stands as it stood.
   const QSize from = e.PageAreaSize(page), to = e.PageAreaSize(target);
   const int fw = from.width() + page->m_nSpineWidthEdit, fh = from.height();
   const int w = to.width() + target->m_nSpineWidthEdit, h = to.height();
   if (target->m_PageType != page->m_PageType || fw != w || fh != h) {
-    if (added->m_nObjKind == OBJKIND_TEXT) {
-      LayText(*target, *static_cast<CTextObj*>(added), w, h, e.GetBookSettings(), layHost);
-    } else if (fw > 0 && fh > 0) {
-      const ScalePair s{float(w) / float(fw), float(h) / float(fh)};
-      if (!LayObject(*added, s, layHost))
-        AC_LOG("dropped photo not laid, its picture unreadable : %s", added->m_strPath);
-      // The picture shown was made for the frame it was dragged from.
+    // A photo made smaller: the picture shown was made for the frame it was dragged from.
+    if (LandObject(*target, *added, w, h, e.GetBookSettings(), layHost) == Landing::Shrunk)
       if (auto* image = dynamic_cast<CImageObj*>(added)) FitShownPicture(*image, &e);
-    }
   }
   RecordObjectArrival(e, target, added, copy);
   Place(target, added, e);

@@ -32,10 +32,10 @@ bool CanReceiveObjects(const EditorState& editor, const CCartItem* page);
 
 // The drop onto target's thumbnail of the selected text or object: a move
 // (the object leaves the current page) or, with copy, a copy. The object
-// keeps its place on the target page; one dropped on a page of another kind
-// or size (the cover and a spread) is laid there with layHost: a text by
-// LayText, inside the page's safe area, whole; a photo, clip art or QR code
-// by LayObject, scaled by the pages' sizes. 1 when the drop was handled
+// keeps its place on the target page; on a page of another kind or size (the
+// cover and a spread) it keeps it where it stands whole and within the
+// move's limits there, else it is brought just inside, whole, at its size
+// (LandObject, a text's fit asking layHost). 1 when the drop was handled
 // (including a refusal of a full page, and a leather cover's cell, where the
 // strip shows the no-drop cursor: nothing changes and nothing is said), 0
 // when it was no drop.

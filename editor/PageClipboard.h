@@ -122,7 +122,10 @@ public:
   // whose file has gone since the copy empties the clipboard and is named
   // (text 64132); an inside cover and the front cover of a leather book take
   // nothing, without a word. An object copied in another book is laid for the
-  // open one first (from the page kind it was copied on).
+  // open one first (from the page kind it was copied on). On a page of
+  // another kind than the one it was copied on (the cover and a spread) it
+  // lands as a drop there does (LandObject): where it stood when it stands
+  // whole on the page and within the move's limits, else just inside.
   int OnEditPaste(bool textPanelFocus = false);
   // Shift+Ctrl+V: PastePage, then the page information (the modified flag brings the autosave).
   void OnEditPagePaste();

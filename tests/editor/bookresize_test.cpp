@@ -5,6 +5,9 @@
 // backgrounds told once; a change of book converts a copy and goes in as one
 // undoable step, and a failed conversion leaves the open book untouched.
 #include "editor/BookResize.h"
+#include "editor/EditKeys.h"
+#include "editor/TextObjects.h"
+#include "services/catalog/BookGeometry.h"
 #include "tests/editor/BookFixture.h"
 
 #include "platform/Prompter.h"
@@ -182,6 +185,55 @@ TEST_F(BookResize, ConvertsEveryPage) {
   EXPECT_EQ(m_host.fitted[0].first, a);
   EXPECT_EQ(m_host.fitted[0].second, a->m_TextObjList[0].get());
   EXPECT_TRUE(m_prompter.Messages().empty());
+}
+
+// What a change of book lays stands where the editor's own drag lets it
+// stand: a QR code, a photo frame and a text near a spread's corner, scaled
+// past it, end within the limits a move keeps there (a QR code out of the
+// bleed band and 47 more, a frame's centre on the page, a text in the safe
+// area); one scaled inside stands where the scale put it.
+TEST_F(BookResize, WhatItLaysStandsWhereTheEditorsDragLetsIt) {
+  CCartItem* a = AddSpread();
+  auto qr = std::make_unique<CQRCodeObj>();
+  qr->m_rtLayout = qr->m_rtImage = {3000, 1400, 3060, 1460};
+  auto frame = std::make_unique<CImageObj>();
+  frame->m_rtLayout = frame->m_rtImage = {2800, 1300, 3400, 1700};
+  auto inside = std::make_unique<CImageObj>();
+  inside->m_rtLayout = inside->m_rtImage = {100, 100, 300, 200};
+  auto text = std::make_unique<CTextObj>();
+  text->m_rtText = {3000, 1500, 3300, 1600};
+  CImageObj* laid[] = {qr.get(), frame.get()};
+  const CImageObj* kept = inside.get();
+  const CTextObj* words = text.get();
+  a->m_QRCodeList.push_back(std::move(qr));
+  a->m_ImageObjList.push_back(std::move(frame));
+  a->m_ImageObjList.push_back(std::move(inside));
+  a->m_TextObjList.push_back(std::move(text));
+
+  const ac::ResizeOutcome out =
+      ac::ResizeAllPages(m_editor, m_editor.Pages(), {1, 1}, {1.5f, 1.5f}, "http://img.example", m_host);
+  ASSERT_TRUE(out.ok) << out.failure.toStdString();
+  const int W = m_editor.Frame().Width(), H = m_editor.Frame().Height();
+  ASSERT_GT(W, 0);
+  RECT bleed;
+  GetBleedRect(m_editor.BookType(), PAGETYPE_SPREAD, m_editor.CoverType(), 1.0f, &bleed);
+  const RECT area = ac::EditAreaOf(PAGETYPE_SPREAD, W, H);
+  for (const CImageObj* obj : laid) {
+    // the editor's drag by nothing leaves it where it stands
+    CImageObj probe;
+    probe.m_dwImageType = obj->m_dwImageType;
+    probe.m_rtLayout = obj->m_rtLayout;
+    probe.m_rtImage = obj->m_rtImage;
+    EXPECT_EQ(probe.MoveObject(0, 0, 0, area, bleed), 0) << "past where the drag lets it stand: " << obj->m_rtLayout.right;
+  }
+  EXPECT_EQ(laid[0]->m_rtLayout.Width(), 60) << "a QR code keeps its pixel size";
+  EXPECT_LE(laid[0]->m_rtLayout.right, W - bleed.right - kSnapBand);
+  EXPECT_LE(laid[0]->m_rtLayout.bottom, H - bleed.bottom - kSnapBand);
+  EXPECT_EQ(kept->m_rtLayout, (RECT{150, 150, 450, 300}));
+  const RECT safe = ac::TextSafeArea(m_editor.BookType(), m_editor.CoverType(), PAGETYPE_SPREAD, W, H);
+  EXPECT_LE(words->m_rtText.right, safe.right);
+  EXPECT_LE(words->m_rtText.bottom, safe.bottom);
+  EXPECT_EQ(words->m_rtText.Width(), 450);
 }
 
 TEST_F(BookResize, MissingVariantsAreDroppedAndToldOnce) {

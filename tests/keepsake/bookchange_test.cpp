@@ -6,6 +6,7 @@
 #include "editor/AlbumLoad.h"
 #include "editor/Autosave.h"
 #include "editor/BookResize.h"
+#include "editor/EditKeys.h"
 #include "editor/TextObjects.h"
 #include "model/render/TextDrawing.h"
 #include "model/text/RichEditCtrlEx.h"
@@ -30,6 +31,7 @@
 #include "tests/support/AlbumFakes.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/HostilePictures.h"
+#include "tests/support/PrintRect.h"
 #include "tests/toolbar/FakeWebView.h"
 #include "tests/support/TestSupport.h"
 #include "tools/standin/StandInService.h"
@@ -58,6 +60,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <utility>
@@ -1088,6 +1091,260 @@ TEST_F(TurnedTextLaid, AnObjectDroppedOnAPageOfAnotherKindStandsInsideIt) {
       cover->RemoveObject(obj);
     }
   }
+}
+
+// Between the cover and a spread of a hard cover A4 portrait book, both ways,
+// a photo (a 3:2 picture cropped in a 4:3 frame), a stamp, a QR code, an
+// upright and a turned text, each dragged with the mouse onto the other
+// page's thumbnail, and each copied with Ctrl+C and pasted there with
+// Ctrl+V: one that stands whole on the other page at its coordinates (and
+// within the limits the editor's drag keeps there) keeps them and its shape
+// exactly; one at the corner where the editor's drag stops it on its own
+// page, which would stand past the other page, is moved just inside, whole
+// and at its size, where the editor's own drag lets it stand.
+TEST_F(TurnedTextLaid, WhatStandsInsideKeepsItsPlaceAndWhatWouldStandPastIsBroughtJustInside) {
+  enum Kind { Photo, Stamp, Qr, Upright, Turned };
+  const char* names[] = {"photo", "stamp", "QR code", "upright text", "turned text"};
+  ASSERT_TRUE(m_view->ThumbList());
+  CCartItem *cover = nullptr, *spread = nullptr;
+  ASSERT_NO_FATAL_FAILURE(NewCoverAndSpread(7, 15, &cover, &spread));  // A4 portrait, hard cover
+  std::map<const CCartItem*, QSize> sizes;
+  for (CCartItem* page : {cover, spread}) {
+    Show(page);
+    sizes[page] = QSize(Editor().Frame().Width(), Editor().Frame().Height());
+  }
+  ASSERT_NE(sizes[cover], sizes[spread]);
+  const QString photoFile = m_dir.Path() + QStringLiteral("/blue.jpg");
+  {
+    QImage blue(900, 600, QImage::Format_RGB32);
+    blue.fill(QColor(0, 0, 255));
+    ASSERT_TRUE(blue.save(photoFile, "JPEG", 95));
+  }
+  QDir().mkpath(GetDataPath(4));
+  ASSERT_TRUE(ac::test::WriteFile(GetDataPath(4) + QStringLiteral("/bluestamp.png"),
+                                  ac::test::FlatPng(400, 300, QColor(0, 0, 255))));
+  // The photo placed as the customer places it, in a 4:3 frame its picture
+  // fills (a sixth of its width hidden), kept off the pages to be copied.
+  std::unique_ptr<CObjControl> photo;
+  {
+    CImageObj* placed = DropPhotoInto(cover, photoFile);
+    ASSERT_TRUE(placed && !placed->m_strPath.isEmpty()) << "no photo placed";
+    placed->m_rtLayout = RECT{0, 0, 1200, 900};
+    placed->m_rtImage = RECT{-75, 0, 1275, 900};
+    ac::FitShownPicture(*placed, &Editor());
+    cover->RemoveObject(placed, &photo);
+    ASSERT_TRUE(photo);
+  }
+  auto clear = [&] {
+    Editor().ReleaseSelect();
+    Editor().SetHoverObject(nullptr);
+    Editor().RemoveAllActions();
+    for (CCartItem* page : {cover, spread}) {
+      while (!page->m_ImageObjList.empty()) page->RemoveObject(page->m_ImageObjList.back().get());
+      while (!page->m_ClipArtList.empty()) page->RemoveObject(page->m_ClipArtList.back().get());
+      while (!page->m_QRCodeList.empty()) page->RemoveObject(page->m_QRCodeList.back().get());
+      while (!page->m_TextObjList.empty()) page->RemoveObject(page->m_TextObjList.back().get());
+    }
+  };
+  clear();
+  auto make = [&](Kind kind, CCartItem* page) -> CObjControl* {
+    Show(page);
+    switch (kind) {
+      case Photo: return page->AddObject(ac::CloneObject(*photo, Editor().Document()));
+      case Stamp: {
+        ST_XML_FILE file;
+        file.strName = QStringLiteral("bluestamp.png");
+        file.dwType = 1;
+        if (m_view->Session().OnUserAddClipArtImage(0u, &file, 1) != 1 || page->m_ClipArtList.empty()) return nullptr;
+        return page->m_ClipArtList.back().get();
+      }
+      case Qr: return m_view->Session().AddQRCode(QStringLiteral("https://example.com/drop"));
+      case Upright: return AddTurnedText(0, sizes[page].width() / 2);
+      case Turned: return AddTurnedText(90, sizes[page].width() / 2);
+    }
+    return nullptr;
+  };
+  auto isText = [](const CObjControl& o) { return o.m_nObjKind == OBJKIND_TEXT; };
+  // The page's safe area, whichever page is shown.
+  auto safeOf = [&](const CCartItem* page) {
+    return ac::TextSafeArea(Editor().BookType(), Editor().CoverType(), page->m_PageType, sizes[page].width(),
+                            sizes[page].height());
+  };
+  // The box the page draws the object in.
+  auto boxOf = [&](const CObjControl& o) {
+    if (isText(o)) return DrawnBox(static_cast<const CTextObj&>(o));
+    const RECT& r = o.m_rtLayout;
+    return QRectF(r.left, r.top, r.right - r.left, r.bottom - r.top);
+  };
+  auto moveBy = [&](CObjControl& o, int dx, int dy) {
+    for (RECT* r : {&o.m_rtText, &o.m_rtLayout, &o.m_rtImage})
+      if (!IsRectEmpty(*r)) *r = RECT{r->left + dx, r->top + dy, r->right + dx, r->bottom + dy};
+  };
+  // Where the editor's own drag of a picture object by (dx, dy) leaves its frame on the page.
+  auto dragged = [&](const CObjControl& o, const CCartItem* page, int dx, int dy) {
+    CImageObj probe;
+    probe.m_dwImageType = o.m_dwImageType;
+    probe.m_fAngle = o.m_fAngle;
+    probe.m_rtLayout = o.m_rtLayout;
+    probe.m_rtImage = o.m_rtImage;
+    RECT bleed;
+    GetBleedRect(Editor().BookType(), page->m_PageType, Editor().CoverType(), 1.0f, &bleed);
+    const QSize s = sizes[page];
+    probe.MoveObject(0, dx, dy, ac::EditAreaOf(page->m_PageType, s.width(), s.height()), bleed);
+    return probe.m_rtLayout;
+  };
+  // Whether the object stands where the editor's drag lets it stand on the page.
+  auto withinDrag = [&](const CObjControl& o, const CCartItem* page) {
+    if (!isText(o)) return dragged(o, page, 0, 0) == o.m_rtLayout;
+    const RECT safe = safeOf(page);
+    const QRectF box = boxOf(o);
+    const QRectF in = o.m_fAngle == 0.0f ? box : QRectF(box.center(), QSizeF(0, 0));
+    return in.left() >= safe.left && in.top() >= safe.top && in.right() <= safe.right && in.bottom() <= safe.bottom;
+  };
+  // Whether it stands whole on the page and there: a text whole in the
+  // area it prints uncut in.
+  auto standsInside = [&](const CObjControl& o, const CCartItem* page) {
+    const QSize s = sizes[page];
+    const RECT safe = safeOf(page);
+    const QRectF area = isText(o) ? QRectF(safe.left, safe.top, safe.right - safe.left, safe.bottom - safe.top)
+                                  : QRectF(0, 0, s.width(), s.height());
+    const QRectF box = boxOf(o);
+    if (box.left() < area.left() || box.top() < area.top() || box.right() > area.right() || box.bottom() > area.bottom())
+      return false;
+    return withinDrag(o, page);
+  };
+
+  std::set<std::string> broughtIn;
+  for (const auto& [from, to] : {std::pair{cover, spread}, std::pair{spread, cover}}) {
+    const std::string way = from == cover ? "cover -> spread" : "spread -> cover";
+    for (const bool paste : {false, true}) {
+      for (const Kind kind : {Photo, Stamp, Qr, Upright, Turned}) {
+        for (const int place : {0, 1, -1}) {  // inside; at the bottom-right, the top-left corner
+          const bool atCorner = place != 0;
+          const std::string road = way + (paste ? ", pasted, " : ", dropped, ") + names[kind] +
+                                   (place == 0 ? ", inside" : place > 0 ? ", bottom-right" : ", top-left");
+          SCOPED_TRACE(road);
+          CObjControl* obj = make(kind, from);
+          ASSERT_TRUE(obj);
+          Editor().ReleaseSelect();
+          if (atCorner) {
+            // Where the editor's drag stops it at its page's corner (a
+            // text's turned box at the corner of the safe area).
+            if (isText(*obj)) {
+              const RECT safe = safeOf(from);
+              const QRectF box = boxOf(*obj);
+              if (place > 0)
+                moveBy(*obj, int(std::floor(safe.right - 1 - box.right())), int(std::floor(safe.bottom - 1 - box.bottom())));
+              else
+                moveBy(*obj, int(std::ceil(safe.left + 1 - box.left())), int(std::ceil(safe.top + 1 - box.top())));
+            } else {
+              const RECT stop = dragged(*obj, from, place * 100000, place * 100000);
+              moveBy(*obj, stop.left - obj->m_rtLayout.left, stop.top - obj->m_rtLayout.top);
+            }
+          } else {
+            // Its centre at three tenths across and halfway down the smaller page.
+            const QSize s = sizes[from].boundedTo(sizes[to]);
+            const QPointF c = boxOf(*obj).center();
+            moveBy(*obj, int(std::lround(s.width() * 0.3 - c.x())), int(std::lround(s.height() * 0.5 - c.y())));
+            ASSERT_TRUE(standsInside(*obj, from) && standsInside(*obj, to)) << "not inside both pages";
+          }
+          ASSERT_TRUE(withinDrag(*obj, from)) << "placed where the editor's drag would not leave it";
+          CObjControl before;
+          CObjControl::Copy(obj, &before, true);
+          const QRectF boxBefore = boxOf(*obj);
+          const bool keeps = standsInside(*obj, to);
+          if (atCorner && !keeps) broughtIn.insert(way + names[kind] + (place > 0 ? "+" : "-"));
+          QApplication::processEvents();
+
+          CObjControl* landed = nullptr;
+          Show(from);
+          if (paste) {
+            if (isText(*obj))
+              Editor().SetEditText(static_cast<CTextObj*>(obj));
+            else
+              Editor().SetEditLayout(static_cast<CImageObj*>(obj));
+            Keys(Qt::Key_C, Qt::ControlModifier);
+            ASSERT_NE(m_view->Session().Clipboard().CopiedObject(), nullptr);
+            Show(to);
+            Keys(Qt::Key_V, Qt::ControlModifier);
+            landed = isText(*obj) ? static_cast<CObjControl*>(Editor().EditText()) : Editor().EditLayout();
+          } else {
+            // Pressed in the middle of what the page shows of it, held,
+            // dragged onto the other page's thumbnail, let go.
+            const QRectF inPage = boxBefore.intersected(QRectF(0, 0, sizes[from].width(), sizes[from].height()));
+            const QPoint press = OnScreen(inPage).center(), over = OverThumb(to);
+            SendMouse(QEvent::MouseButtonPress, press, Qt::NoModifier);
+            m_view->HoldTimer()->stop();
+            m_view->Session().Mouse().OnHoldTimer();
+            ASSERT_TRUE(Editor().EditLayout() == obj || Editor().EditText() == obj) << "the press took another object";
+            for (int i = 1; i <= 6; ++i) SendMouse(QEvent::MouseMove, press + (over - press) * i / 6, Qt::NoModifier);
+            SendMouse(QEvent::MouseButtonRelease, over, Qt::NoModifier);
+            QApplication::processEvents();
+            auto last = [](const auto& list) -> CObjControl* { return list.empty() ? nullptr : list.back().get(); };
+            landed = kind == Photo   ? last(to->m_ImageObjList)
+                     : kind == Stamp ? last(to->m_ClipArtList)
+                     : kind == Qr    ? last(to->m_QRCodeList)
+                                     : last(to->m_TextObjList);
+          }
+          ASSERT_TRUE(landed) << "nothing landed";
+          Show(to);
+          const QSize s = sizes[to];
+          if (keeps) {
+            EXPECT_EQ(landed->m_rtLayout, before.m_rtLayout) << "its frame moved or changed";
+            EXPECT_EQ(landed->m_rtImage, before.m_rtImage) << "its picture moved or changed";
+            EXPECT_EQ(landed->m_rtText, before.m_rtText) << "its text box moved or changed";
+            EXPECT_EQ(landed->m_fAngle, before.m_fAngle);
+          } else if (!isText(*obj)) {
+            // Just inside the page at its size, then where the editor's drag lets it stand.
+            RECT expected = before.m_rtLayout;
+            const int dx = std::min(0, s.width() - expected.right) + std::max(0, -expected.left);
+            const int dy = std::min(0, s.height() - expected.bottom) + std::max(0, -expected.top);
+            expected = RECT{expected.left + dx, expected.top + dy, expected.right + dx, expected.bottom + dy};
+            CObjControl probe;
+            CObjControl::Copy(&before, &probe, true);
+            probe.m_rtLayout = expected;
+            expected = dragged(probe, to, 0, 0);
+            EXPECT_EQ(landed->m_rtLayout, expected) << "not just inside, or not where the editor's drag lets it stand";
+            const RECT& frame = landed->m_rtLayout;
+            const RECT& picture = landed->m_rtImage;
+            EXPECT_EQ(picture.left - frame.left, before.m_rtImage.left - before.m_rtLayout.left) << "its crop changed";
+            EXPECT_EQ(picture.top - frame.top, before.m_rtImage.top - before.m_rtLayout.top) << "its crop changed";
+            EXPECT_EQ(picture.Width(), before.m_rtImage.Width()) << "scaled";
+            EXPECT_EQ(picture.Height(), before.m_rtImage.Height()) << "scaled";
+            EXPECT_EQ(dragged(*landed, to, 0, 0), landed->m_rtLayout) << "past where the editor's drag lets it stand";
+          } else {
+            // Whole inside the page's safe area, at its letters' size, drawn
+            // uncut, against the edge it would have stood past.
+            auto& text = static_cast<CTextObj&>(*landed);
+            EXPECT_EQ(text.m_strRTF, before.m_strRTF) << "its letters changed";
+            ExpectInsideAndWhole(to, text, road);
+            const RECT safe = safeOf(to);
+            const QRectF box = DrawnBox(text);
+            if (boxBefore.right() > safe.right) EXPECT_NEAR(box.right(), safe.right, 4) << "not just inside";
+            if (boxBefore.bottom() > safe.bottom) EXPECT_NEAR(box.bottom(), safe.bottom, 4) << "not just inside";
+            if (boxBefore.left() < safe.left) EXPECT_NEAR(box.left(), safe.left, 4) << "not just inside";
+            if (boxBefore.top() < safe.top) EXPECT_NEAR(box.top(), safe.top, 4) << "not just inside";
+          }
+          ac::test::GrabToPng(m_frame.get(), ac::test::ShotsFolder(),
+                              QStringLiteral("landed_%1_%2_%3_%4")
+                                  .arg(from == cover ? "cover" : "spread")
+                                  .arg(paste ? "paste" : "drop")
+                                  .arg(int(kind))
+                                  .arg(place));
+          clear();
+        }
+      }
+    }
+  }
+  // What would stand past: every kind from the cover's bottom-right corner
+  // on the spread; from the spread's corners on the cover, a photo that
+  // hangs past them, and from its top-left a QR code in the band the editor
+  // keeps a QR code out of on the cover.
+  for (const Kind kind : {Photo, Stamp, Qr, Upright, Turned})
+    EXPECT_TRUE(broughtIn.count(std::string("cover -> spread") + names[kind] + "+")) << names[kind];
+  EXPECT_TRUE(broughtIn.count(std::string("spread -> cover") + names[Photo] + "+"));
+  EXPECT_TRUE(broughtIn.count(std::string("spread -> cover") + names[Photo] + "-"));
+  EXPECT_TRUE(broughtIn.count(std::string("spread -> cover") + names[Qr] + "-"));
 }
 
 // An object copied on the front cover of a 36- and a 60-page book (a
