@@ -217,11 +217,11 @@ protected:
   CTextObj* m_other = nullptr;
 };
 
-// The text panel, and the panel row with it, comes back for a text opened
-// with the row hidden once the edit has ended (not over the text the
-// customer types in): the page stays where it stands in the window under the
-// click, the editor is placed over the text and stays open, and the page is
-// laid out for the window with its row once the edit has ended.
+// A text opened with the row hidden: the text panel is readied in the
+// hidden row (not shown over the text the customer types in), the page stays
+// where it stands in the window under the click, the editor is placed over
+// the text and stays open; the row stays hidden once the edit has ended,
+// until the pressed tab shows it and the page is laid out for the window.
 TEST_F(TypedInPlace, OpenedWithThePanelRowHiddenStandsOverTheText) {
   // Selected (the text panel shows), then the pressed tab hides the panel row.
   ClickTyped();
@@ -234,7 +234,7 @@ TEST_F(TypedInPlace, OpenedWithThePanelRowHiddenStandsOverTheText) {
   const RECT typedAt = m_typed->m_rtText;
   const int pixel = int(std::ceil(1.0 / double(Editor().GetZoom())));
   ASSERT_NO_FATAL_FAILURE(OpenAndType());  // opened with the row hidden, and it stays open
-  EXPECT_FALSE(m_frame->GetSubView(CMainFrame::TextEdit)->isVisible()) << "the panel row waits for the edit";
+  EXPECT_FALSE(m_frame->GetSubView(CMainFrame::TextEdit)->isVisible()) << "the panel row stays hidden";
   EXPECT_EQ(m_view->mapTo(m_frame.get(), Screen(0, 0)), cornerInWindow) << "the page stays under the click";
   // The editor's window stands over the text where the page draws it.
   const QRect window = m_view->TextEditor().Control()->geometry();
@@ -245,9 +245,13 @@ TEST_F(TypedInPlace, OpenedWithThePanelRowHiddenStandsOverTheText) {
   EXPECT_EQ(Words(m_typed), QStringLiteral("Hello World"));
   EXPECT_LE(std::abs(m_typed->m_rtText.left - typedAt.left), pixel) << Describe(m_typed->m_rtText);
   EXPECT_LE(std::abs(m_typed->m_rtText.top - typedAt.top), pixel) << Describe(m_typed->m_rtText);
-  // The edit ended: the row comes back, the page is laid out for the window with it.
+  // The edit ended: the row stays hidden until the pressed tab shows it; the
+  // page is laid out for the window with it.
   QApplication::processEvents();
-  EXPECT_TRUE(m_frame->GetSubView(CMainFrame::TextEdit)->isVisible()) << "the panel row came back";
+  EXPECT_FALSE(m_frame->GetSubView(CMainFrame::TextEdit)->isVisible()) << "the panel row stays hidden";
+  EXPECT_TRUE(Editor().Frame() == rowHidden) << "nothing moved the page";
+  ASSERT_NO_FATAL_FAILURE(Click(m_frame->MainControlView()->Button(ac::IDC_RADIO_TEXTEDIT)));
+  EXPECT_TRUE(m_frame->GetSubView(CMainFrame::TextEdit)->isVisible()) << "the pressed tab shows the row";
   EXPECT_FALSE(Editor().Frame() == rowHidden) << "laid out for the row that came back";
   const RECT laidOut = Editor().Frame();
   m_view->Session().FitPageToCanvas();
