@@ -467,6 +467,7 @@ protected:
     auto* tab = static_cast<CxSkinButton*>(Tab(ac::IDC_RADIO_TEXTEDIT));
     EXPECT_EQ(tab->GetCheck(), 1) << "the text tab is pressed for the text";
     EXPECT_FALSE(TextPanel()->isVisible()) << "the row stays hidden";
+    WaitGestureEnd();  // the hand goes on at a hand's pace, slower than a double-click
   }
   // The row's band of the window, drawn as the customer sees it.
   QImage RowBand() {
