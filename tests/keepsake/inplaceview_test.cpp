@@ -4,12 +4,13 @@
 // folded, Ctrl+wheel in and out, Ctrl+= and Ctrl+-, and the page tool's
 // mirror and exchange. Each time the words are kept as one edit of their
 // own, and their text stands on the page where it was typed (within a pixel
-// of the screen), or mirrored or exchanged with the page's other objects.
-// (Ctrl+= and Ctrl+- go to the editor, which takes no zoom keys: the page
-// stays.) A text opened by a click with the panel row hidden brings the row
-// back; the page keeps its place in the window under the click and the
-// editor opens over the text and stays open, the page laid out for the
-// window once the edit has ended.
+// of the screen), or mirrored or exchanged with the page's other objects;
+// through a new layout of the view (the window made smaller, the row hidden,
+// the strip folded) the edit goes on, its window over its text. (Ctrl+= and
+// Ctrl+- go to the editor, which takes no zoom keys: the page stays.) A text
+// opened by a click with the panel row hidden leaves the row hidden; the page
+// keeps its place in the window under the click and the editor opens over
+// the text and stays open; the pressed tab shows the row afterwards.
 // The keys typed in place stay with the editor through every control of the
 // window that leaves it open (each mode tab, the photo picker the photo panel
 // opens, the tool bar's Undo, Redo and help with its window opened and
@@ -448,6 +449,14 @@ TEST_P(TypedWhileThePageMoves, KeepsTheWordsAsOneEditWhereTheyWereTyped) {
   const bool moved = !(Editor().Frame() == frameBefore) || Editor().GetZoom() != zoomBefore;
   EXPECT_EQ(moved, c.movesPage) << "frame " << Describe(frameBefore) << " -> " << Describe(Editor().Frame())
                                 << ", zoom " << zoomBefore << " -> " << Editor().GetZoom();
+  if (c.change == ViewChange::Resize || c.change == ViewChange::PressedTab || c.change == ViewChange::StripFolded) {
+    // A new layout of the view: the edit goes on, its window over its text where the page now stands.
+    ASSERT_TRUE(m_view->IsTextEditorVisible()) << "the edit goes on through the view's new layout";
+    const QPoint window = m_view->TextEditor().Control()->geometry().topLeft();
+    const QPoint corner = Screen(typedAt.left, typedAt.top);
+    EXPECT_LE((window - corner).manhattanLength(), 2)
+        << "editor at " << window.x() << "," << window.y() << ", text at " << corner.x() << "," << corner.y();
+  }
   ASSERT_NO_FATAL_FAILURE(EndWithEscape());
   if (c.change == ViewChange::PressedTab) {
     EXPECT_FALSE(m_frame->GetSubView(CMainFrame::TextEdit)->isVisible()) << "the panel row stays hidden";
