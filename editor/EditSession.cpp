@@ -118,15 +118,38 @@ void EditSession::ResetMouseMode() { m_Editor.SetMouseMode(0); }
 void EditSession::FitPageToCanvas() {
   const CCartItem* page = m_Editor.EditCartItem();
   if (!page) return;
-  m_Editor.SetZoomFit(m_Editor.ComputeFitZoom(page));
-  m_Editor.UpdateFrameRect();
+  PlacePageUnderTextEditor([&] {
+    m_Editor.SetZoomFit(m_Editor.ComputeFitZoom(page));
+    m_Editor.UpdateFrameRect();
+  });
 }
 
 void EditSession::KeepPageUnderGesture(POINT shift) {
   if (shift == POINT{}) return;
-  const RECT& f = m_Editor.Frame();
-  m_Editor.MoveFrameTo(POINT{f.left + shift.x, f.top + shift.y});
+  PlacePageUnderTextEditor([&] {
+    const RECT& f = m_Editor.Frame();
+    m_Editor.MoveFrameTo(POINT{f.left + shift.x, f.top + shift.y});
+  });
   m_Mouse.FrameMoved(shift);
+}
+
+void EditSession::PlacePageUnderTextEditor(const std::function<void()>& place) {
+  if (!m_canvas.IsTextEditorVisible()) {
+    place();
+    return;
+  }
+  const RECT frame = m_Editor.Frame();
+  const float zoom = m_Editor.GetZoom();
+  struct Follows {
+    EditorState& editor;
+    explicit Follows(EditorState& e) : editor(e) { editor.SetTextEditFollowsPage(true); }
+    ~Follows() { editor.SetTextEditFollowsPage(false); }
+  };
+  {
+    const Follows follows(m_Editor);
+    place();
+  }
+  if (!(m_Editor.Frame() == frame) || m_Editor.GetZoom() != zoom) m_canvas.TextEditorFollowsPage(frame, zoom);
 }
 
 void EditSession::UpdateFramePanel() {

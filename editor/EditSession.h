@@ -48,6 +48,7 @@
 #include <QObject>
 #include <QSize>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -131,13 +132,16 @@ public:
   void ReleaseSelect() { m_Editor.ReleaseSelect(); }
   // The QR tool with the selected QR code (show 5) or closed (0).
   void ShowSelectionQRTool(int show) { m_Editor.ShowQRCodeTool(show); }
-  // The canvas took another size: the current page fits it again (nothing without a page).
+  // The canvas took another size: the current page fits it again (nothing
+  // without a page). An open in-place edit lives on: its window follows its
+  // text to where the page now stands (IEditorCanvas::TextEditorFollowsPage).
   void FitPageToCanvas();
   // Scrolling: the page frame's top-left corner moves to the client point.
   void ScrollPageTo(POINT topLeft) { m_Editor.MoveFrameTo(topLeft); }
   // The canvas moved by -shift in its window under a live mouse gesture: the
   // page's frame moves by shift (client pixels), so that the page stays where
-  // it stands on the screen, and the gesture's points with it.
+  // it stands on the screen, and the gesture's points with it (an open
+  // in-place edit lives on, as under FitPageToCanvas).
   void KeepPageUnderGesture(POINT shift);
   // The selected object dragged out of the page and let go: onto the
   // thumbnail of target, moved or (copy) copied; or with Ctrl inside the page,
@@ -414,6 +418,9 @@ private:
   friend struct SessionSetUp;
 
   void InitPhotoRoads();
+  // place changes the page's frame or zoom; an open in-place edit stays open
+  // and the canvas places its window over its text again.
+  void PlacePageUnderTextEditor(const std::function<void()>& place);
   // The page thumbnails as JPEG files into a folder made anew (a save's).
   void WriteThumbnails(const QString& folder);
   void AskWantedThumbnails();

@@ -87,6 +87,11 @@ public:
   // through ac::TextEditing, where it registers (ITextEditControl).
   virtual bool IsTextEditorVisible() const = 0;
   virtual void EndTextEdit() = 0;
+  // The view was laid out anew under an open edit (the page's frame and zoom
+  // were frameBefore and zoomBefore): its window goes over its text where the
+  // page now stands, at the page's new scale, the words and caret as they are
+  // (TextEditing::FollowPage).
+  virtual void TextEditorFollowsPage(const RECT& frameBefore, float zoomBefore) = 0;
 
   // ---- the work around the album (the outer view) ---------------------------------------------
   // An album is open (the outer view's book-open flag).

@@ -659,7 +659,7 @@ void EditorState::PlaceView(const RECT& frame, float zoom) {
   if (frame == m_rtFrame && zoom == m_fZoom) return;
   // Ended against the frame and zoom its window was placed by; the end
   // hides the editor first, so nothing it sets off ends it again.
-  EndTextEdit();
+  if (!m_bTextEditFollows) EndTextEdit();
   m_rtFrame = frame;
   m_fZoom = zoom;
 }

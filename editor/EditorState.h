@@ -372,8 +372,9 @@ public:
   // words typed go into their text as an edit of their own, placed where the
   // editor's window stands over the page as the page stands now. Asked first
   // by whatever would change what the window stands over: the selection's
-  // release, every change of the page's frame or zoom (PlaceView), and the
-  // page operations that move the page's objects (PageMirror).
+  // release, every change of the page's frame or zoom (PlaceView) but a new
+  // layout of the view, which the editor's window follows, and the page
+  // operations that move the page's objects (PageMirror).
   void EndTextEdit();
 
   // ---- page frame and zoom -------------------------------------------------------
@@ -488,13 +489,19 @@ public:
   void MoveFrameTo(POINT topLeft) {
     PlaceView(RECT{topLeft.x, topLeft.y, topLeft.x + m_rtFrame.Width(), topLeft.y + m_rtFrame.Height()}, m_fZoom);
   }
+  // While set, a change of the page's frame or zoom leaves the in-place edit
+  // open: the view lays the page out anew and places the editor's window
+  // over its text again (EditSession::FitPageToCanvas, KeepPageUnderGesture).
+  void SetTextEditFollowsPage(bool follows) { m_bTextEditFollows = follows; }
 
 private:
   // The one place where the page's frame and zoom change. The in-place
   // editor's window stands over the page as the frame and zoom put it; when
   // either changes while it is open, its edit ends first (EndTextEdit), while
   // window and page still agree, so that the words typed are kept as one
-  // edit and their text stays where it was typed on the page. The editor's
+  // edit and their text stays where it was typed on the page; only a new
+  // layout of the view, whose window follows the page, leaves it open
+  // (SetTextEditFollowsPage). The editor's
   // own opening places it after anything it shows has moved the page, and its
   // end lays out no window, so no change ends an edit it did not find open.
   void PlaceView(const RECT& frame, float zoom);
@@ -528,6 +535,7 @@ private:
   float m_fZoomFit = 1.0f;
   int m_nMouseMode = 0;
   RECT m_rtFrame;
+  bool m_bTextEditFollows = false;  // the in-place editor's window follows the page (PlaceView)
   // Set from the GUI thread when the user cancels an order's composition;
   // composition workers read it between layers.
   std::atomic<bool> m_bCompositionCancel{false};

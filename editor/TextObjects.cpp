@@ -458,6 +458,7 @@ void TextEditing::StandWhereTheEditorShowedIt(CTextObj* text, const QRect& windo
 void TextEditing::BeginEdit(CTextObj* text, bool title) {
   m_bEditTitle = title;
   m_placedFor = nullptr;
+  m_placedOrigin = QPointF();
   SelectText(text);
   m_pEditing = text;
   m_strEditOrg = text ? text->m_strRTF : QString();
@@ -467,6 +468,7 @@ void TextEditing::BeginNewText() {
   m_Editor.SetEditText(nullptr);
   m_pOrgOf = nullptr;
   m_bEditTitle = false;
+  m_placedOrigin = QPointF();
   CTextObj blank;
   CTextObj::CopyFrom(&m_NewText, &blank);
   m_pEditing = &m_NewText;
@@ -671,12 +673,41 @@ TextEditing::EditorPlacement TextEditing::PlaceTextEditor(CTextObj* obj) {
     out.window = QRect(centre - width / 2, top, width, length);
   } else {
     out.window = QRect(f.left + int(t.left * z), f.top + int(t.top * z), int(t.Width() * z), int(t.Height() * z));
+    out.origin = QPointF(f.left + t.left * z - out.window.left(), f.top + t.top * z - out.window.top());
   }
   out.show = out.window.width() > 0 && out.window.height() > 0;
   m_fEditorZoom = out.zoom;
   m_placedFor = obj;
   m_placedWindow = out.window.translated(-f.left, -f.top);
   m_placedText = t;
+  m_placedOrigin = out.origin;
+  return out;
+}
+
+TextEditing::EditorPlacement TextEditing::FollowPage(const QRect& window, const RECT& frameBefore, float zoomBefore) {
+  CTextObj* text = LiveEditedText();
+  // The spine title's window is its box on the spine, wherever the spine now stands.
+  if (text && m_bEditTitle) return PlaceTextEditor(text);
+  EditorPlacement out;
+  const float z = m_Editor.GetZoom() > 0 ? m_Editor.GetZoom() : 1.0f;
+  const double k = zoomBefore > 0 ? double(z) / double(zoomBefore) : 1.0;
+  const RECT& f = m_Editor.Frame();
+  // Each place from the page's corner scaled as the page was; the window on
+  // whole pixels, the letters where the page draws them.
+  const auto scaled = [k](const QRect& r, QPointF* fraction = nullptr) {
+    const double left = r.left() * k, top = r.top() * k;
+    const QPoint corner(int(std::floor(left)), int(std::floor(top)));
+    if (fraction) *fraction = QPointF(left - corner.x(), top - corner.y());
+    return QRect(corner, QSize(int(std::lround(r.width() * k)), int(std::lround(r.height() * k))));
+  };
+  QPointF fraction;
+  out.window = scaled(window.translated(-frameBefore.left, -frameBefore.top), &fraction).translated(f.left, f.top);
+  out.origin = m_placedOrigin * k + fraction;
+  out.zoom = z;
+  out.show = out.window.width() > 0 && out.window.height() > 0;
+  m_fEditorZoom = z;
+  m_placedOrigin = out.origin;
+  if (m_placedFor) m_placedWindow = scaled(m_placedWindow);
   return out;
 }
 

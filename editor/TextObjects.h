@@ -12,6 +12,7 @@
 #include "model/page/TextObj.h"
 #include "model/text/RichEditCtrlEx.h"
 
+#include <QPointF>
 #include <QRect>
 #include <QString>
 #include <functional>
@@ -194,8 +195,14 @@ public:
     bool show = false;
     bool full = false;
     float zoom = 1.0f;  // the scale the editor shows the text at (page pixels to screen pixels)
+    QPointF origin;     // where the letters stand in the window (the window stands on whole pixels)
   };
   EditorPlacement PlaceTextEditor(CTextObj* obj);
+  // The page took another frame or zoom under the open editor (they were
+  // frameBefore and zoomBefore; the window stands at window): where its
+  // window goes now, over the same place of the page at the page's new scale.
+  // The edit goes on; its end places the text as the window then stands.
+  EditorPlacement FollowPage(const QRect& window, const RECT& frameBefore, float zoomBefore);
   // The spine title's box on the current cover in page pixels, as the page
   // draws it: (x, y, x + length, y + thickness), the length running down the
   // spine from 47 below the top bleed to 47 above the bottom one.
@@ -260,6 +267,7 @@ private:
   const CTextObj* m_placedFor = nullptr;
   QRect m_placedWindow;
   RECT m_placedText{};
+  QPointF m_placedOrigin;  // the letters in the window as last placed (none for a new text)
 };
 
 }  // namespace ac

@@ -172,7 +172,6 @@ void CKeepsakeEditView::mouseReleaseEvent(QMouseEvent* event) {
 
 void CKeepsakeEditView::leaveEvent(QEvent* event) {
   m_pSession->Mouse().MouseLeave();
-  m_pStill->Left();
   QWidget::leaveEvent(event);
 }
 

@@ -24,6 +24,7 @@
 #include "model/page/PhotoServices.h"
 #include "platform/Art.h"
 #include "platform/Log.h"
+#include "ui/richedit/RichEditWnd.h"
 #include "ui/skin/SkinButton.h"
 
 #include <QGuiApplication>
@@ -47,12 +48,10 @@ CKeepsakeEditView::CKeepsakeEditView(QWidget* parent, ac::IEditViewOwner* owner)
       m_pTextEditor(std::make_unique<CInPlaceTextEditor>(this, *m_pSession)),
       m_pDragOut(std::make_unique<CEditDragOut>(this, *m_pSession, m_pThumbList)),
       m_pDialogs(std::make_unique<CEditorDialogs>(this, *m_pSession, owner)),
-      m_pStill(std::make_unique<CStillPage>(
-          this, *m_pSession, [this] { return IsTextEditorVisible(); },
-          [this] {
-            PlaceControls();
-            update();
-          })) {
+      m_pStill(std::make_unique<CStillPage>(this, *m_pSession, [this] {
+        PlaceControls();
+        update();
+      })) {
   setObjectName(QStringLiteral("CKeepsakeEditView"));
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::StrongFocus);  // the editor's keys
@@ -65,9 +64,6 @@ CKeepsakeEditView::CKeepsakeEditView(QWidget* parent, ac::IEditViewOwner* owner)
   if (const ac::StartupState* app = owner ? owner->App() : nullptr)
     m_pSession->SetOrderRun(ac::OrderRun{app->m_bLoginPass != 0, app->run.m_strMID});
   m_pToolWindows->Place();
-  m_pTextEditor->SetOnEnded([this] {
-    if (m_pStill) m_pStill->EditEnded();  // (none while the view goes)
-  });
 }
 
 CKeepsakeEditView::~CKeepsakeEditView() {
@@ -130,12 +126,9 @@ void CKeepsakeEditView::RepaintDrag() {
   else update();
 }
 
-bool CKeepsakeEditView::HandOnPage() const { return m_pStill->HandOnPage(); }
-
-void CKeepsakeEditView::AfterHand(std::function<void()> work) { m_pStill->AfterHand(std::move(work)); }
-
 void CKeepsakeEditView::resizeEvent(QResizeEvent*) {
-  // Under a live mouse gesture the page keeps its place in the window until the gesture ends.
+  // Under a live mouse gesture the page keeps its place in the window until
+  // the gesture ends; an open in-place edit goes on over its text.
   if (!m_pStill->Hold()) m_pSession->FitPageToCanvas();
 }
 
@@ -229,6 +222,19 @@ void CKeepsakeEditView::DimThumbList(bool dim) {
 bool CKeepsakeEditView::IsTextEditorVisible() const { return m_pTextEditor && m_pTextEditor->IsVisible(); }
 void CKeepsakeEditView::EndTextEdit() {
   if (m_pTextEditor) m_pTextEditor->End();
+}
+
+void CKeepsakeEditView::TextEditorFollowsPage(const RECT& frameBefore, float zoomBefore) {
+  const std::optional<QRect> window = m_pTextEditor ? m_pTextEditor->Window() : std::nullopt;
+  if (!window) return;
+  const ac::TextEditing::EditorPlacement place = m_pSession->Texts().FollowPage(*window, frameBefore, zoomBefore);
+  // The words, the caret and the focus stay as they are: the control only
+  // shows them at the page's scale, over the place of the page they stand on.
+  CRichEditCtrlExWnd* control = m_pTextEditor->Control();
+  control->SetZoom(place.zoom);
+  control->SetOrigin(place.origin);
+  if (place.show) control->setGeometry(place.window);
+  update();
 }
 
 ac::PickerResult CKeepsakeEditView::RunPhotoPicker(const ac::PickerRequest& request) {

@@ -11,8 +11,9 @@
 // editor (CInPlaceTextEditor), the ghost of an object dragged out of its
 // page (CEditDragOut), the modal pickers and dialogs (CEditorDialogs) and
 // the mouse's window (CEditViewMouseHost). A layout of the window while a
-// mouse gesture lives leaves the page where it stands, and a change that
-// would move the page under the customer's hand waits for it (CStillPage).
+// mouse gesture lives leaves the page where it stands (CStillPage); a layout
+// under an open in-place edit moves its window with its text, and the edit
+// goes on (TextEditorFollowsPage).
 #include "editor/EditSession.h"
 #include "editor/PageButtons.h"
 #include "panels/MaskPanelLogic.h"
@@ -24,7 +25,6 @@
 #include <QRegion>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -76,11 +76,6 @@ public:
   void RepaintDrag() override;
   // The tip under the page.
   ac::PageGuide& PageGuide() override { return m_PageGuide; }
-  // The customer's hand on the page (the pointer over this view, a mouse
-  // gesture alive, the in-place editor open); work that would move the page
-  // under it runs once it has left (CStillPage).
-  bool HandOnPage() const;
-  void AfterHand(std::function<void()> work);
 
   // ---- the widgets the view hosts ---------------------------------------------------------
   CEditPageButtons& PageButtons() { return *m_pPageButtons; }
@@ -130,6 +125,7 @@ public:
   ac::ClipArtPick RunClipArtPicker(int qrMode, int category) override;
   bool IsTextEditorVisible() const override;
   void EndTextEdit() override;
+  void TextEditorFollowsPage(const RECT& frameBefore, float zoomBefore) override;
   bool IsBookOpen() const override;
   ac::IWorkHost& WorkHost() override;
   QString LeatherCoverPath(const ST_DEFAULT_PARAM& param, bool thumbnail) override;

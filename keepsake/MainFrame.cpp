@@ -180,7 +180,6 @@ CMainFrame::~CMainFrame() {
   if (CKeepsakeEditView* editor = m_pKeepsakeView ? m_pKeepsakeView->EditView() : nullptr) {
     editor->Session().SetMainWindow(nullptr);
     editor->Session().SetPanels(nullptr);
-    editor->AfterHand(nullptr);  // the row waits for this window no more
   }
   delete m_pPageToolDlg;
   delete m_pSnapToolDlg;
@@ -239,30 +238,8 @@ QWidget* CMainFrame::GetSubView(int index) {
 
 QWidget* CMainFrame::SwitchView(int index) {
   ShowSubViewPane(true);
-  // Layouts are not for end papers: the user is told at once, and the panel shown stays.
-  CKeepsakeEditView* editor = m_pKeepsakeView ? m_pKeepsakeView->EditView() : nullptr;
-  const CCartItem* current = editor ? editor->Session().Editor().EditCartItem() : nullptr;
-  if (index == Layout && current &&
-      (current->m_PageType == PAGETYPE_INSIDE_FRONT || current->m_PageType == PAGETYPE_INSIDE_BACK)) {
-    ac::ShowMessage(LoadFormatString(457, LoadFormatString(465)), ac::MB_OK | ac::MB_TOPMOST);
-    return nullptr;
-  }
-  const bool bottom = PanelLayout() == 0;
-  CFixSplitterWnd* splitter = bottom ? m_wndSplitter : m_wndSubSplitter;
-  const int slot = bottom ? 2 : 0;
-  QWidget* panel = CreateSubView(index);
-  if (!panel) {
-    AC_LOG("CreateSubView Failed(%d)", index);
-    return nullptr;
-  }
-  if (panel->parentWidget() != splitter) panel->setParent(splitter);
-  QWidget* old = splitter->Pane(slot);
-  if (old != panel) {
-    if (old) old->hide();
-    splitter->SetPane(slot, panel);
-    panel->show();
-  }
-  splitter->RecalcLayout();
+  QWidget* panel = PutPanelInSlot(index);
+  if (!panel) return nullptr;
   m_nCurSubView = index;
   ac::OnPanelShown(panel);
   ShowToolTip(index, panel);
@@ -361,7 +338,6 @@ void CMainFrame::SwapPanelLayout() {
     m_pApp->m_nPanelLayout = 1;
   }
   m_bRowHidden = false;
-  m_nRowWaiting = -1;
   ac::SetPanelPosition(m_pApp->m_nPanelLayout);
   m_wndSplitter->RecalcLayout();
   m_wndSubSplitter->RecalcLayout();
@@ -369,7 +345,6 @@ void CMainFrame::SwapPanelLayout() {
 
 void CMainFrame::ShowSubViewPane(bool show) {
   m_bRowHidden = !show;
-  m_nRowWaiting = -1;  // shown or hidden by the customer: nothing waits any more
   if (PanelLayout() == 0) m_wndSplitter->SetRowInfo(2, show ? kPanelRowHeight : 0);
   else m_wndSubSplitter->SetColumnInfo(0, show ? kPanelColumnWidth : 0);
   m_wndSplitter->RecalcLayout();

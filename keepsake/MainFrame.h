@@ -155,10 +155,16 @@ private:
   // The page panel with the editor's thumbnail list, and the panel switch the
   // editor's selection asks for (MainFramePanels.cpp).
   QWidget* CreatePagePanel(QWidget* parent);
-  // With the panel row hidden by the customer, the row comes back for the
-  // panel once the customer's hand has left the page (the panel is made and
-  // returned meanwhile); the panel asked for last is the one shown.
+  // The panel the editor's selection asks for, its mode tab pressed. A row
+  // the customer hid stays hidden: the panel is readied in it (made, put in
+  // the slot, told it is up) and returned, and a click on a mode tab shows
+  // the row (the pressed tab's panel is then the selection's). The row
+  // shown, the panel is switched in as by SwitchView.
   QWidget* ShowPanelWithRadio(int index);
+  // The panel of an index put in the panel slot, the slot laid out (shown
+  // when the row is): null when it is refused (the layout panel on an end
+  // paper, told to the customer) or cannot be made.
+  QWidget* PutPanelInSlot(int index);
   // Whether an accelerator acts for the focused window (the page thumbnail list takes only its page commands).
   bool AcceleratorActsOn(QObject* focused, int command) const;
 
@@ -171,8 +177,7 @@ private:
   CEmptyView* m_pEmptyView = nullptr;
   std::array<QWidget*, SubViewCount> m_pSubViews{};
   int m_nCurSubView = -1;
-  bool m_bRowHidden = false;  // the panel row (or column) hidden by its mode tab
-  int m_nRowWaiting = -1;     // the panel the editor asked for while the row was hidden
+  bool m_bRowHidden = false;  // the panel row (or column) hidden by its mode tab, until a mode tab shows it
   bool m_bBusy = false;
   bool m_bInitDone = false;
   bool m_bDesktopEnd = false;

@@ -9,9 +9,8 @@
 
 #include <utility>
 
-CStillPage::CStillPage(QWidget* view, ac::EditSession& session, std::function<bool()> editorOpen,
-                       std::function<void()> placed)
-    : m_view(view), m_session(session), m_editorOpen(std::move(editorOpen)), m_placed(std::move(placed)) {
+CStillPage::CStillPage(QWidget* view, ac::EditSession& session, std::function<void()> placed)
+    : m_view(view), m_session(session), m_placed(std::move(placed)) {
   m_end.setSingleShot(true);
   connect(&m_end, &QTimer::timeout, this, [this] { End(); });
 }
@@ -52,10 +51,7 @@ bool CStillPage::Hold() {
     m_bHeld = false;  // the caller lays the page out for the view as it stands now
     return false;
   }
-  if (!m_bHeld) {
-    m_bHeld = true;
-    m_windowAtHold = m_view->window()->size();
-  }
+  m_bHeld = true;
   KeepInWindow();
   return true;
 }
@@ -76,34 +72,7 @@ void CStillPage::End() {
     m_bFiltering = false;
   }
   m_bLive = false;
-  if (m_bHeld) {
-    // The editor the gesture opened stays where the customer types, unless the window itself changed.
-    if (!m_editorOpen() || m_view->window()->size() != m_windowAtHold) LayOut();
-  }
-  RunAfterHand();
-}
-
-void CStillPage::EditEnded() {
-  if (!m_bHeld && !m_afterHand) return;
-  // After the end's own work (it may come from inside a change of the page's frame).
-  QTimer::singleShot(0, this, [this] {
-    if (m_bHeld && !m_bLive && !m_editorOpen()) LayOut();
-    RunAfterHand();
-  });
-}
-
-bool CStillPage::HandOnPage() const { return m_bLive || m_editorOpen() || m_view->underMouse(); }
-
-void CStillPage::AfterHand(std::function<void()> work) { m_afterHand = std::move(work); }
-
-void CStillPage::Left() {
-  if (m_afterHand) RunAfterHand(true);
-}
-
-void CStillPage::RunAfterHand(bool pointerLeft) {
-  if (!m_afterHand || m_bLive || m_editorOpen() || (!pointerLeft && m_view->underMouse())) return;
-  std::function<void()> work = std::exchange(m_afterHand, nullptr);
-  work();
+  if (m_bHeld) LayOut();
 }
 
 void CStillPage::LayOut() {

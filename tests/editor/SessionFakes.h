@@ -46,6 +46,7 @@ public:
   ac::ClipArtPick RunClipArtPicker(int, int) override { return {}; }
   bool IsTextEditorVisible() const override { return false; }
   void EndTextEdit() override {}
+  void TextEditorFollowsPage(const RECT&, float) override {}
   bool IsBookOpen() const override { return true; }
   ac::IWorkHost& WorkHost() override { return *this; }
   ac::WorkLocation Work() const override { return work; }

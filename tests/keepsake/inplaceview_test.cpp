@@ -4,12 +4,13 @@
 // folded, Ctrl+wheel in and out, Ctrl+= and Ctrl+-, and the page tool's
 // mirror and exchange. Each time the words are kept as one edit of their
 // own, and their text stands on the page where it was typed (within a pixel
-// of the screen), or mirrored or exchanged with the page's other objects.
-// (Ctrl+= and Ctrl+- go to the editor, which takes no zoom keys: the page
-// stays.) A text opened by a click with the panel row hidden brings the row
-// back; the page keeps its place in the window under the click and the
-// editor opens over the text and stays open, the page laid out for the
-// window once the edit has ended.
+// of the screen), or mirrored or exchanged with the page's other objects;
+// through a new layout of the view (the window made smaller, the row hidden,
+// the strip folded) the edit goes on, its window over its text. (Ctrl+= and
+// Ctrl+- go to the editor, which takes no zoom keys: the page stays.) A text
+// opened by a click with the panel row hidden leaves the row hidden; the page
+// keeps its place in the window under the click and the editor opens over
+// the text and stays open; the pressed tab shows the row afterwards.
 // The keys typed in place stay with the editor through every control of the
 // window that leaves it open (each mode tab, the photo picker the photo panel
 // opens, the tool bar's Undo, Redo and help with its window opened and
@@ -219,11 +220,11 @@ protected:
   CTextObj* m_other = nullptr;
 };
 
-// The text panel, and the panel row with it, comes back for a text opened
-// with the row hidden once the edit has ended (not over the text the
-// customer types in): the page stays where it stands in the window under the
-// click, the editor is placed over the text and stays open, and the page is
-// laid out for the window with its row once the edit has ended.
+// A text opened with the row hidden: the text panel is readied in the
+// hidden row (not shown over the text the customer types in), the page stays
+// where it stands in the window under the click, the editor is placed over
+// the text and stays open; the row stays hidden once the edit has ended,
+// until the pressed tab shows it and the page is laid out for the window.
 TEST_F(TypedInPlace, OpenedWithThePanelRowHiddenStandsOverTheText) {
   // Selected (the text panel shows), then the pressed tab hides the panel row.
   ClickTyped();
@@ -236,7 +237,7 @@ TEST_F(TypedInPlace, OpenedWithThePanelRowHiddenStandsOverTheText) {
   const RECT typedAt = m_typed->m_rtText;
   const int pixel = int(std::ceil(1.0 / double(Editor().GetZoom())));
   ASSERT_NO_FATAL_FAILURE(OpenAndType());  // opened with the row hidden, and it stays open
-  EXPECT_FALSE(m_frame->GetSubView(CMainFrame::TextEdit)->isVisible()) << "the panel row waits for the edit";
+  EXPECT_FALSE(m_frame->GetSubView(CMainFrame::TextEdit)->isVisible()) << "the panel row stays hidden";
   EXPECT_EQ(m_view->mapTo(m_frame.get(), Screen(0, 0)), cornerInWindow) << "the page stays under the click";
   // The editor's window stands over the text where the page draws it.
   const QRect window = m_view->TextEditor().Control()->geometry();
@@ -247,9 +248,13 @@ TEST_F(TypedInPlace, OpenedWithThePanelRowHiddenStandsOverTheText) {
   EXPECT_EQ(Words(m_typed), QStringLiteral("Hello World"));
   EXPECT_LE(std::abs(m_typed->m_rtText.left - typedAt.left), pixel) << Describe(m_typed->m_rtText);
   EXPECT_LE(std::abs(m_typed->m_rtText.top - typedAt.top), pixel) << Describe(m_typed->m_rtText);
-  // The edit ended: the row comes back, the page is laid out for the window with it.
+  // The edit ended: the row stays hidden until the pressed tab shows it; the
+  // page is laid out for the window with it.
   QApplication::processEvents();
-  EXPECT_TRUE(m_frame->GetSubView(CMainFrame::TextEdit)->isVisible()) << "the panel row came back";
+  EXPECT_FALSE(m_frame->GetSubView(CMainFrame::TextEdit)->isVisible()) << "the panel row stays hidden";
+  EXPECT_TRUE(Editor().Frame() == rowHidden) << "nothing moved the page";
+  ASSERT_NO_FATAL_FAILURE(Click(m_frame->MainControlView()->Button(ac::IDC_RADIO_TEXTEDIT)));
+  EXPECT_TRUE(m_frame->GetSubView(CMainFrame::TextEdit)->isVisible()) << "the pressed tab shows the row";
   EXPECT_FALSE(Editor().Frame() == rowHidden) << "laid out for the row that came back";
   const RECT laidOut = Editor().Frame();
   m_view->Session().FitPageToCanvas();
@@ -571,6 +576,14 @@ TEST_P(TypedWhileThePageMoves, KeepsTheWordsAsOneEditWhereTheyWereTyped) {
   const bool moved = !(Editor().Frame() == frameBefore) || Editor().GetZoom() != zoomBefore;
   EXPECT_EQ(moved, c.movesPage) << "frame " << Describe(frameBefore) << " -> " << Describe(Editor().Frame())
                                 << ", zoom " << zoomBefore << " -> " << Editor().GetZoom();
+  if (c.change == ViewChange::Resize || c.change == ViewChange::PressedTab || c.change == ViewChange::StripFolded) {
+    // A new layout of the view: the edit goes on, its window over its text where the page now stands.
+    ASSERT_TRUE(m_view->IsTextEditorVisible()) << "the edit goes on through the view's new layout";
+    const QPoint window = m_view->TextEditor().Control()->geometry().topLeft();
+    const QPoint corner = Screen(typedAt.left, typedAt.top);
+    EXPECT_LE((window - corner).manhattanLength(), 2)
+        << "editor at " << window.x() << "," << window.y() << ", text at " << corner.x() << "," << corner.y();
+  }
   ASSERT_NO_FATAL_FAILURE(EndWithEscape());
   if (c.change == ViewChange::PressedTab) {
     EXPECT_FALSE(m_frame->GetSubView(CMainFrame::TextEdit)->isVisible()) << "the panel row stays hidden";

@@ -1,32 +1,39 @@
 // The page stands still under a live mouse gesture, in the whole main window
 // offscreen at the customer's two screen sizes. The panel row hidden (the
-// pressed mode tab clicked), a press on an object selects it, and the panel
-// its selection asks for brings the row back once the gesture (and the edit
-// it opened) has ended, which lays the window out anew: the page keeps its
-// place in the window until then, so a drag of a text, a photo, a stamp or a
-// QR code lands where it is let go, and a double-click on a text opens that
-// text for typing (no new text, no step). The mouse is moved as a customer's
-// hand moves it: over the window, wherever the editor view has gone meanwhile.
+// pressed mode tab clicked), a press on an object selects it and readies the
+// panel its selection asks for, its tab pressed, but the row stays hidden
+// until the customer clicks a mode tab: nothing lays the window out under the
+// hand, so a drag of a text, a photo, a stamp or a QR code lands where it is
+// let go, and a double-click on a text opens that text for typing (no new
+// text, no step). The mouse is moved as a customer's hand moves it: over the
+// window, wherever the editor view has gone meanwhile.
 //
 // Through the window system as the customer's hand works it (the pointer
 // enters the view, the clicks' own timing), on a book whose page fills the
 // view's height: a double-click on a text in the page's top band, and two
 // clicks slower than a double-click, open the text aimed at and take the
-// typed letter; the row the selection asked for comes back once the hand
-// has left the page. A key or the wheel in the middle of a drag leaves the
-// drag going on: it lands under the mouse and is one step.
+// typed letter; the row stays hidden when the hand leaves the page. A click
+// in the page strip after a click on a text opens the spread aimed at; the
+// pressed tab shows the row; an edit in place lives through a click on each
+// mode tab (the row's return laying the page out anew), every letter typed
+// after one in the text. A key or the wheel in the middle of a drag leaves
+// the drag going on: it lands under the mouse and is one step.
 #include "editor/EditCommandIds.h"
 #include "editor/FontCatalogue.h"
+#include "keepsake/EditorDialogs.h"
 #include "keepsake/InPlaceTextEditor.h"
 #include "keepsake/KeepsakeEditView.h"
 #include "keepsake/MainFrame.h"
+#include "keepsake/ThumbListCtrl.h"
 #include "model/page/QRCodeObj.h"
 #include "model/page/TextObj.h"
 #include "model/text/RichEditCtrlEx.h"
 #include "panels/MainControlCore.h"
 #include "panels/MainControlView.h"
+#include "photos/window/AddImageDlg.h"
 #include "tests/keepsake/JourneyDriver.h"
 #include "tests/keepsake/SpreadWindow.h"
+#include "tests/support/GuiTest.h"
 #include "tests/support/PhotoFakes.h"
 #include "tests/support/SessionSetUp.h"
 #include "ui/richedit/RichEditWnd.h"
@@ -39,6 +46,7 @@
 #include <QPointer>
 #include <QStyleHints>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -233,11 +241,12 @@ TEST_P(DraggedWithTheRowHidden, LandsWhereReleased) {
   EXPECT_LE(std::abs(now.top - from.top), pixel) << "from " << Describe(from) << " to " << Describe(now);
   EXPECT_EQ(now.Width(), from.Width());
   EXPECT_EQ(now.Height(), from.Height());
-  if (c.kind == Kind::Text) {
-    EXPECT_EQ(m_frame->CurrentSubView(), CMainFrame::TextEdit) << "the selection shows the text panel";
-    EXPECT_EQ(m_page->m_TextObjList.size(), 2u);
-  }
-  if (c.kind == Kind::PhotoRedFaces) EXPECT_EQ(m_frame->CurrentSubView(), CMainFrame::PhotoEdit);
+  if (c.kind == Kind::Text) EXPECT_EQ(m_page->m_TextObjList.size(), 2u);
+  // The selection's panel is readied, its tab pressed; the row stays hidden.
+  const int tab = c.kind == Kind::Text ? ac::IDC_RADIO_TEXTEDIT : c.kind == Kind::PhotoRedFaces ? ac::IDC_RADIO_PHOTOEDIT : 0;
+  if (tab) EXPECT_EQ(static_cast<CxSkinButton*>(m_frame->MainControlView()->Button(tab))->GetCheck(), 1);
+  EXPECT_EQ(m_frame->CurrentSubView(), -1) << "the row stays hidden";
+  EXPECT_EQ(InWindow(0, 0), pageCorner) << "nothing moved the page";
   EXPECT_EQ(UndoGroups(), groups + 1) << "one move";
   ExpectLaidOut();
 }
@@ -280,7 +289,7 @@ TEST_P(DoubleClickedWithTheRowHidden, OpensTheTextForTyping) {
   EXPECT_EQ(m_view->TextEditor().Control()->GetRTF(SF_TEXT), QStringLiteral("Kyoto"));
   EXPECT_EQ(UndoGroups(), groups) << "the double-click records no step";
   EXPECT_EQ(save->isEnabled(), saveLit) << "保存 is not lit by the double-click";
-  EXPECT_EQ(m_frame->CurrentSubView(), -1) << "the row waits while the text is open under the hand";
+  EXPECT_EQ(m_frame->CurrentSubView(), -1) << "the row stays hidden";
 
   // The keys reach it.
   QWidget* focus = QApplication::focusWidget();
@@ -295,10 +304,11 @@ TEST_P(DoubleClickedWithTheRowHidden, OpensTheTextForTyping) {
   EXPECT_EQ(m_page->m_TextObjList.size(), 2u) << "no text added";
   EXPECT_EQ(Words(m_lower), QStringLiteral("Kyotox"));
   EXPECT_EQ(UndoGroups(), groups + 1) << "the letter is the one step";
-  // The row comes back and the page is laid out for the window once the edit
-  // has ended (the pointer of these events was never over the view).
+  // The row stays hidden once the edit has ended, the page where it stood.
   QApplication::processEvents();
-  EXPECT_EQ(m_frame->CurrentSubView(), CMainFrame::TextEdit) << "the text panel shows";
+  EXPECT_EQ(m_frame->CurrentSubView(), -1) << "the row stays hidden";
+  EXPECT_FALSE(m_frame->GetSubView(CMainFrame::TextEdit)->isVisible());
+  EXPECT_EQ(InWindow(0, 0), pageCorner);
   ExpectLaidOut();
 }
 
@@ -389,24 +399,180 @@ TEST_P(ClickedInTheTopBand, OpensTheTextAimedAt) {
   QApplication::processEvents();
   EXPECT_EQ(m_view->TextEditor().Control()->GetRTF(SF_TEXT), QStringLiteral("TopQ")) << "the letter reaches the text";
 
-  // The edit ends; the row the selection asked for comes back once the hand has left the page.
+  // The edit ends; the row stays hidden, also once the hand has left the page.
   QTest::keyClick(Window(), Qt::Key_Escape);
   QApplication::processEvents();
   ASSERT_FALSE(m_view->IsTextEditorVisible());
   EXPECT_EQ(Words(m_top), QStringLiteral("TopQ"));
   EXPECT_EQ(m_page->m_TextObjList.size(), texts) << "no stray text";
   EXPECT_EQ(UndoGroups(), groups + 1) << "the letter is the one step";
-  EXPECT_EQ(m_frame->CurrentSubView(), -1) << "the row waits while the hand is on the page";
+  EXPECT_EQ(m_frame->CurrentSubView(), -1) << "the row stays hidden";
   EXPECT_EQ(InWindow(0, 0), pageCorner);
   HandOff();
-  EXPECT_TRUE(ac::test::WaitFor([&] { return m_frame->CurrentSubView() == CMainFrame::TextEdit; }, 3000))
-      << "the row comes back once the hand has left";
-  QApplication::processEvents();
+  QTest::qWait(300);
+  EXPECT_EQ(m_frame->CurrentSubView(), -1) << "the row stays hidden once the hand has left";
+  EXPECT_FALSE(m_frame->GetSubView(CMainFrame::TextEdit)->isVisible());
+  EXPECT_EQ(InWindow(0, 0), pageCorner) << "nothing moved the page";
   ExpectLaidOut();
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, ClickedInTheTopBand, testing::ValuesIn(kHandClicks),
                          [](const testing::TestParamInfo<HandCase>& info) { return std::string(info.param.name); });
+
+// ---- the row the customer hid comes back only for a mode tab ----------------------------------
+
+struct SizeCase {
+  const char* name;
+  QSize window;
+};
+const SizeCase kSizes[] = {{"1366", {1366, 768}}, {"1600", {1600, 1000}}};
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
+
+class WithTheRowHidden : public HandOnThePage, public testing::WithParamInterface<SizeCase> {
+protected:
+  // The tall spread with two spreads after it in the page strip, the row hidden.
+  void OpenHidden() {
+    ASSERT_NO_FATAL_FAILURE(OpenTall(GetParam().window));
+    for (int i = 0; i < 2; ++i) {
+      auto page = Editor().NewPage();
+      page->m_PageType = PAGETYPE_SPREAD;
+      Editor().PutPage(Editor().Pages().size(), std::move(page));
+    }
+    m_view->RefreshThumbList();
+    QApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(HideRow(Mode::Text));
+    ASSERT_FALSE(TextPanel()->isVisible());
+    m_viewAt = TopBandOfView();
+  }
+  QWidget* TextPanel() { return m_frame->GetSubView(CMainFrame::TextEdit); }
+  QWidget* Tab(int id) { return m_frame->MainControlView()->Button(id); }
+  QPoint CentreOf(QWidget* widget) { return widget->mapTo(m_frame.get(), widget->rect().center()); }
+  // The hand goes to a point of the window in a few moves, as a hand moves, and clicks there.
+  void MoveAndClick(QPoint to) {
+    const QPoint from = m_hand;
+    for (int step = 1; step <= 4; ++step) {
+      QTest::mouseMove(Window(), from + (to - from) * step / 4);
+      QApplication::processEvents();
+    }
+    QTest::mouseClick(Window(), Qt::LeftButton, {}, to);
+    QApplication::processEvents();
+    m_hand = to;
+  }
+  // A click on the text in the page's top band: it is selected, its panel readied in the hidden row.
+  void ClickTheText() {
+    m_hand = CentreInWindow(m_top->m_rtText) + QPoint(0, 20);
+    QTest::mouseMove(Window(), m_hand);
+    ASSERT_NO_FATAL_FAILURE(MoveAndClick(CentreInWindow(m_top->m_rtText)));
+    ASSERT_EQ(Editor().EditText(), m_top);
+    auto* tab = static_cast<CxSkinButton*>(Tab(ac::IDC_RADIO_TEXTEDIT));
+    EXPECT_EQ(tab->GetCheck(), 1) << "the text tab is pressed for the text";
+    EXPECT_FALSE(TextPanel()->isVisible()) << "the row stays hidden";
+    WaitGestureEnd();  // the hand goes on at a hand's pace, slower than a double-click
+  }
+  // The row's band of the window, drawn as the customer sees it.
+  QImage RowBand() {
+    const QImage shown = ac::test::GrabWidget(m_frame.get());
+    return shown.copy(QRect(QPoint(0, m_viewAt.y()), QSize(m_frame->width(), CMainFrame::kPanelRowHeight)));
+  }
+
+  QPoint m_viewAt;  // the view's corner in the window with the row hidden
+  QPoint m_hand;
+};
+
+// A click on a text, then the pointer to another spread in the page strip
+// and a click: that spread opens, and nothing moved under the hand.
+TEST_P(WithTheRowHidden, AClickInTheStripOpensTheSpreadAimedAt) {
+  ASSERT_NO_FATAL_FAILURE(OpenHidden());
+  ASSERT_NO_FATAL_FAILURE(ClickTheText());
+  CThumbListCtrl* strip = m_view->ThumbList();
+  ASSERT_TRUE(strip);
+  CCartItem* aimed = Editor().Pages().back().get();
+  ASSERT_NE(aimed, m_page);
+  const int item = strip->FindItemByPage(aimed);
+  ASSERT_GE(item, 0);
+  strip->scrollTo(strip->model()->index(item, 0));
+  QApplication::processEvents();
+  const QPoint at = strip->viewport()->mapTo(m_frame.get(), strip->GetThumbRect(item).center());
+  ASSERT_NO_FATAL_FAILURE(MoveAndClick(at));
+  QTest::qWait(300);
+  EXPECT_EQ(Editor().EditCartItem(), aimed) << "the spread aimed at opens, not item "
+                                            << Editor().ThumbIndexOf(Editor().EditCartItem());
+  EXPECT_EQ(TopBandOfView(), m_viewAt) << "the view and the strip stay where they stood";
+  EXPECT_FALSE(TextPanel()->isVisible()) << "the row stays hidden";
+}
+
+// A click on a text, then a click on the pressed text tab: the row shows with
+// the text panel, and stays.
+TEST_P(WithTheRowHidden, ThePressedTabShowsTheRow) {
+  ASSERT_NO_FATAL_FAILURE(OpenHidden());
+  ASSERT_NO_FATAL_FAILURE(ClickTheText());
+  const QImage hidden = RowBand();
+  ASSERT_NO_FATAL_FAILURE(MoveAndClick(CentreOf(Tab(ac::IDC_RADIO_TEXTEDIT))));
+  WaitGestureEnd();
+  QWidget* panel = TextPanel();
+  ASSERT_TRUE(panel->isVisible()) << "the row shows";
+  EXPECT_EQ(panel->mapTo(m_frame.get(), QPoint(0, 0)).y(), m_viewAt.y()) << "in the row's band";
+  EXPECT_EQ(TopBandOfView().y(), m_viewAt.y() + CMainFrame::kPanelRowHeight) << "the view below the row";
+  EXPECT_EQ(m_frame->CurrentSubView(), CMainFrame::TextEdit);
+  EXPECT_EQ(static_cast<CxSkinButton*>(Tab(ac::IDC_RADIO_TEXTEDIT))->GetCheck(), 1);
+  // What the window draws in the row's band is the text panel.
+  const QImage band = RowBand();
+  const QImage drawn = ac::test::GrabWidget(panel).convertToFormat(band.format());
+  const QPoint panelAt = panel->mapTo(m_frame.get(), QPoint(0, 0));
+  EXPECT_LT(ac::test::DiffRatio(band.copy(QRect(QPoint(panelAt.x(), 0), drawn.size())), drawn, 8), 0.02)
+      << "the band shows the text panel";
+  EXPECT_GT(ac::test::DiffRatio(band, hidden, 8), 0.2) << "the band showed the page before";
+  EXPECT_EQ(Editor().EditText(), m_top) << "the text stays selected";
+}
+
+// A text open in place, a click on each mode tab and a letter after each:
+// every letter is in the text, typed as one edit where the text stands.
+TEST_P(WithTheRowHidden, TheEditLivesThroughEachModeTab) {
+  ASSERT_NO_FATAL_FAILURE(OpenHidden());
+  // The photo tab opens the photo picker over an empty list: the customer closes it.
+  m_view->Dialogs().m_onPickerShown = [](CAddImageDlg& dlg) { QTimer::singleShot(0, &dlg, [&dlg] { dlg.reject(); }); };
+  const RECT typedAt = m_top->m_rtText;
+  const int groups = UndoGroups();
+  m_hand = CentreInWindow(m_top->m_rtText);
+  QTest::mouseMove(Window(), m_hand);
+  QTest::mouseDClick(Window(), Qt::LeftButton, {}, m_hand);
+  QApplication::processEvents();
+  ASSERT_TRUE(m_view->IsTextEditorVisible()) << "the text is open for typing";
+  QTest::keyClick(Window(), Qt::Key_End);
+  QTest::keyClick(Window(), 'A');
+  QApplication::processEvents();
+  QString expected = QStringLiteral("TopA");
+  ASSERT_EQ(m_view->TextEditor().Control()->GetRTF(SF_TEXT), expected);
+  char letter = 'b';
+  for (int tab = ac::IDC_RADIO_LAYOUT; tab <= ac::IDC_RADIO_TEXTEDIT; ++tab, ++letter) {
+    SCOPED_TRACE("tab " + std::to_string(tab));
+    ASSERT_NO_FATAL_FAILURE(MoveAndClick(CentreOf(Tab(tab))));
+    QTest::qWait(50);
+    ASSERT_EQ(m_frame->CurrentSubView(), ac::PanelOfRadio(tab)) << "the tab's panel shows";
+    ASSERT_TRUE(m_view->IsTextEditorVisible()) << "the edit goes on";
+    QTest::keyClick(Window(), letter);
+    QApplication::processEvents();
+    expected += QLatin1Char(letter);
+    EXPECT_EQ(m_view->TextEditor().Control()->GetRTF(SF_TEXT), expected) << "the letter is in the text";
+    // The editor stands over its text where the page now draws it.
+    const QPoint window = m_view->TextEditor().Control()->geometry().topLeft();
+    const QPoint corner = m_view->mapFrom(m_frame.get(), InWindow(typedAt.left, typedAt.top));
+    EXPECT_LE((window - corner).manhattanLength(), 2) << "editor at " << window.x() << "," << window.y()
+                                                      << ", text at " << corner.x() << "," << corner.y();
+  }
+  EXPECT_EQ(TopBandOfView().y(), m_viewAt.y() + CMainFrame::kPanelRowHeight) << "the row shows";
+  QTest::keyClick(Window(), Qt::Key_Escape);
+  QApplication::processEvents();
+  ASSERT_FALSE(m_view->IsTextEditorVisible());
+  EXPECT_EQ(Words(m_top), expected);
+  EXPECT_EQ(UndoGroups(), groups + 1) << "the letters are one edit";
+  const int pixel = int(std::ceil(1.0 / double(Editor().GetZoom()))) + 1;
+  EXPECT_LE(std::abs(m_top->m_rtText.left - typedAt.left), pixel) << Describe(m_top->m_rtText);
+  EXPECT_LE(std::abs(m_top->m_rtText.top - typedAt.top), pixel) << Describe(m_top->m_rtText);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, WithTheRowHidden, testing::ValuesIn(kSizes),
+                         [](const testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
 
 // What comes in the middle of a drag.
 enum class Meanwhile { Escape, CtrlWheelUp, CtrlWheelDown, Wheel };
