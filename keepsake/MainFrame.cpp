@@ -525,12 +525,15 @@ bool CMainFrame::KeepKeysWithTextEditor(QObject* watched, QEvent* event) {
     case QEvent::KeyRelease: {
       // A list that shows takes its own keys (the arrows, Enter, Escape).
       if (where == KeysWindow::List) return false;
-      // The key's first delivery, to the focused control (a window without
-      // one takes its keys itself); a key the editor leaves goes on to its
-      // parents as it would anyway.
+      // The key's first delivery, as the window system delivers one: to the
+      // focused control of the window it reached (a window without one takes
+      // its keys itself). The window's own focus, which stands also while
+      // the window is not active: the application's is none then, and every
+      // release the editor leaves reached this window as if first delivered
+      // there, each key handed to the editor and its text twice.
       // A key the editor leaves, on its way up through its parents (to this
       // window itself while no control has the focus), is not handed back.
-      const QWidget* focus = QApplication::focusWidget();
+      const QWidget* focus = widget->window()->focusWidget();
       if (m_bKeyToEditor || widget != (focus ? focus : widget->window()) || takesTyping(widget)) return false;
       editor->setFocus(Qt::OtherFocusReason);
       const auto* key = static_cast<const QKeyEvent*>(event);
