@@ -18,7 +18,8 @@
 // panel's lists with the mouse, a face or size list opened and closed
 // without a choice, a click in the grid window, each switch of it followed at
 // once by keys the window system still sends there): a space and a letter
-// typed after each land in the text.
+// typed after each land in the text. Each key reaches the editor once, with
+// the window active and while no window of the program is.
 #include "editor/EditCommandIds.h"
 #include "editor/FontCatalogue.h"
 #include "keepsake/DockDlg.h"
@@ -544,6 +545,48 @@ TEST_F(TypedInPlace, KeysAfterAControlThatKeepsTheEditGoIntoTheText) {
     EXPECT_EQ(m_view->TextEditor().Control()->GetRTF(SF_TEXT), expected);
     ASSERT_TRUE(m_view->IsTextEditorVisible());
   }
+  ASSERT_NO_FATAL_FAILURE(EndWithEscape());
+  EXPECT_EQ(Words(m_typed), expected);
+}
+
+// Each key typed reaches the in-place editor once, press and release, with
+// the main window active and while it is not (no window manager made it so,
+// or not yet again: the application then has no focused control). A release
+// the editor leaves goes up through its parents to the main window; taken
+// there for a key of the window's own, it was handed to the editor a second
+// time, and every key was handed to the text and painted twice.
+TEST_F(TypedInPlace, EachKeyReachesTheEditorOnce) {
+  ClickTyped();
+  ASSERT_NO_FATAL_FAILURE(OpenAndType());
+  CRichEditCtrlExWnd* editor = m_view->TextEditor().Control();
+  struct KeyCount : QObject {
+    int presses = 0, releases = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      presses += e->type() == QEvent::KeyPress;
+      releases += e->type() == QEvent::KeyRelease;
+      return false;
+    }
+  } count;
+  editor->installEventFilter(&count);
+  QString expected = QStringLiteral("Hello World");
+  for (const bool active : {true, false}) {
+    SCOPED_TRACE(active ? "window active" : "no window active");
+    if (active) {
+      m_frame->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame.get()));
+    } else {
+      QApplication::setActiveWindow(nullptr);
+      ASSERT_EQ(QApplication::focusWidget(), nullptr);
+    }
+    count.presses = count.releases = 0;
+    QTest::keyClicks(editor, QStringLiteral("ab"));
+    QApplication::processEvents();
+    expected += QStringLiteral("ab");
+    EXPECT_EQ(count.presses, 2);
+    EXPECT_EQ(count.releases, 2);
+    EXPECT_EQ(editor->GetRTF(SF_TEXT), expected);
+  }
+  editor->removeEventFilter(&count);
   ASSERT_NO_FATAL_FAILURE(EndWithEscape());
   EXPECT_EQ(Words(m_typed), expected);
 }
