@@ -81,10 +81,8 @@ void CInPlaceTextEditor::Open(CTextObj* text, bool title) {
   ac::TextEditing& texts = m_session.Texts();
   texts.BeginEdit(text, title);
   // The text panel first: showing it may lay the window out and move the
-  // page (a panel row the customer hid comes back; under the mouse gesture
-  // that opens the editor the page keeps its place in the window instead);
-  // the editor is placed over the text where the page then stands, and
-  // nothing it shows moves the page under it once it is open.
+  // page (a row shown changes the view's size; a row the customer hid stays
+  // hidden); the editor is placed over the text where the page then stands.
   if (ac::IPanelNotify* panels = m_session.Panels()) panels->ShowTextPanel(title, true);
   const ac::TextEditing::EditorPlacement place = texts.PlaceTextEditor(text);
   CRichEditCtrlExWnd* editor = Control();
@@ -194,7 +192,6 @@ void CInPlaceTextEditor::End() {
   }
   m_view->setFocus();
   m_view->update();
-  if (m_ended) m_ended();
 }
 
 void CInPlaceTextEditor::OnResize(const QSize& size) {

@@ -6,12 +6,13 @@
 // text in the text panel's format; each edit goes to the text being edited
 // (ac::TextEditing), and the end puts the edit into the album, placed where
 // the window stands over the page: the editor asks for the end before the
-// selection goes and before the page's frame or zoom changes
-// (ac::EditorState::EndTextEdit), so the window never stands over a page that
-// moved. Its opening shows the text panel before it places the window (the
-// panel row coming back moves the page, or, under the mouse gesture that
-// opens it, leaves the page where it stands in the window until the edit
-// ends: keepsake/StillPage.h), and its end lays out no window. It is the
+// selection goes, before a zoom step or a scroll moves the page and before a
+// page operation moves its objects (ac::EditorState::EndTextEdit), so the
+// window never stands over a page that moved; a new layout of the view (the
+// panel row shown or hidden, the window resized) leaves it open, its window
+// following its text to where the page then stands. Its opening shows the
+// text panel before it places the window (a panel row the customer hid stays
+// hidden), and its end lays out no window. It is the
 // texts' editing control (ac::ITextEditControl, registered with
 // ac::TextEditing): while it is open the panels' text commands, which go to
 // the texts, format its selection, and the keys typed are its: a key watch
@@ -23,7 +24,6 @@
 #include <QRect>
 #include <QString>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -57,9 +57,6 @@ public:
   void OpenSelected();
   // Ends in-place editing: the edited text goes back into the object.
   void End();
-  // Who hears that an edit ended (after its text went back; the view's
-  // page, kept still for the gesture that opened the editor, is laid out then).
-  void SetOnEnded(std::function<void()> ended) { m_ended = std::move(ended); }
 
   // ac::ITextEditControl: the texts' formatting of the control's selection
   // (recorded with the edit when it ends).
@@ -79,6 +76,5 @@ private:
   QWidget* m_view;
   ac::EditSession& m_session;
   CRichEditCtrlExWnd* m_control = nullptr;
-  std::function<void()> m_ended;
   std::unique_ptr<CTextKeyWatch> m_keyWatch;  // while the control shows
 };
