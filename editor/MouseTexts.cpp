@@ -9,8 +9,6 @@ namespace ac {
 
 namespace {
 
-RECT Shifted(const RECT& rc, int dx, int dy) { return RECT{rc.left + dx, rc.top + dy, rc.right + dx, rc.bottom + dy}; }
-
 RECT Union(const RECT& a, const RECT& b) {
   return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
 }
@@ -152,7 +150,7 @@ void TextMouse::Drag(CTextObj* text, POINT p) {
       if (m_G.MovedFrom(p)) {
         const RECT safe = TextMoveArea(m_G.Limits());
         const POINT d = m_G.Offset(p);
-        rc = KeepTextInMoveArea(Shifted(m_G.Org().m_rtText, d.x, d.y), text->m_fAngle, safe);
+        rc = KeepTextInMoveArea(ShiftedRect(m_G.Org().m_rtText, d.x, d.y), text->m_fAngle, safe);
         if (text->m_fAngle == 0.0f) rc = MeasuredTextRect(text, rc, safe);
       }
       text->m_rtText = rc;

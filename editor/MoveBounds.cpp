@@ -7,12 +7,6 @@
 
 namespace ac {
 
-namespace {
-
-RECT Shifted(const RECT& rc, int dx, int dy) { return RECT{rc.left + dx, rc.top + dy, rc.right + dx, rc.bottom + dy}; }
-
-}  // namespace
-
 MoveLimits MoveLimitsOf(int bookType, int coverType, int pageKind, int w, int h) {
   MoveLimits limits;
   limits.pageKind = pageKind;
@@ -32,17 +26,7 @@ RECT TextMoveArea(const MoveLimits& limits) {
 }
 
 RECT KeepTextInMoveArea(RECT rc, float angle, const RECT& safe) {
-  if (angle == 0.0f) {
-    if (rc.left < safe.left)
-      rc = Shifted(rc, safe.left - rc.left, 0);
-    else if (rc.right > safe.right)
-      rc = Shifted(rc, safe.right - rc.right, 0);
-    if (rc.top < safe.top)
-      rc = Shifted(rc, 0, safe.top - rc.top);
-    else if (rc.bottom > safe.bottom)
-      rc = Shifted(rc, 0, safe.bottom - rc.bottom);
-    return rc;
-  }
+  if (angle == 0.0f) return ShiftedInside(rc, safe);
   const POINT c{rc.left + rc.Width() / 2, rc.top + rc.Height() / 2};
   int dx = 0, dy = 0;
   if (c.x > safe.right)
@@ -53,7 +37,7 @@ RECT KeepTextInMoveArea(RECT rc, float angle, const RECT& safe) {
     dy = safe.bottom - c.y;
   else if (c.y < safe.top)
     dy = safe.top - c.y;
-  return Shifted(rc, dx, dy);
+  return ShiftedRect(rc, dx, dy);
 }
 
 bool KeepWithinMoveLimits(CObjControl& obj, const MoveLimits& limits) {

@@ -31,6 +31,22 @@ struct RECT {
 inline bool IsRectEmpty(const RECT& rc) { return rc.right <= rc.left || rc.bottom <= rc.top; }
 // All four edges 0.
 inline bool IsRectNull(const RECT& rc) { return rc.left == 0 && rc.top == 0 && rc.right == 0 && rc.bottom == 0; }
+// The rectangle moved by (dx, dy).
+inline RECT ShiftedRect(const RECT& rc, int dx, int dy) { return RECT{rc.left + dx, rc.top + dy, rc.right + dx, rc.bottom + dy}; }
+// The rectangle moved by the least that brings each edge inside the area, its
+// size kept: the left edge first, then the right one (a rectangle wider than
+// the area stands at its left edge), and the top before the bottom alike.
+inline RECT ShiftedInside(RECT rc, const RECT& area) {
+  if (rc.left < area.left)
+    rc = ShiftedRect(rc, area.left - rc.left, 0);
+  else if (rc.right > area.right)
+    rc = ShiftedRect(rc, area.right - rc.right, 0);
+  if (rc.top < area.top)
+    rc = ShiftedRect(rc, 0, area.top - rc.top);
+  else if (rc.bottom > area.bottom)
+    rc = ShiftedRect(rc, 0, area.bottom - rc.bottom);
+  return rc;
+}
 // Inside when left <= x < right and top <= y < bottom.
 inline bool PtInRect(const RECT& rc, POINT pt) {
   return pt.x >= rc.left && pt.x < rc.right && pt.y >= rc.top && pt.y < rc.bottom;

@@ -282,14 +282,7 @@ int CImageObj::MoveObject(int snap, int dx, int dy, const RECT& rtArea, const RE
   if (m_dwImageType & IMAGETYPE_QRCODE) {
     const RECT inner{rtArea.left + margins.left + kSnapBand, rtArea.top + margins.top + kSnapBand,
                      rtArea.right - margins.right - kSnapBand, rtArea.bottom - margins.bottom - kSnapBand};
-    if (r.left < inner.left)
-      r = Offset(r, inner.left - r.left, 0);
-    else if (r.right > inner.right)
-      r = Offset(r, inner.right - r.right, 0);
-    if (r.top < inner.top)
-      r = Offset(r, 0, inner.top - r.top);
-    else if (r.bottom > inner.bottom)
-      r = Offset(r, 0, inner.bottom - r.bottom);
+    r = ShiftedInside(r, inner);
   }
   const POINT c = Centre(r);
   if (c.x < rtArea.left)
