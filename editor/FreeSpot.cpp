@@ -1,11 +1,11 @@
 #include "editor/FreeSpot.h"
 
+#include "model/graphics/Geometry.h"
 #include "model/page/QRCodeObj.h"
 #include "model/page/TextObj.h"
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace ac {
 
@@ -18,9 +18,8 @@ bool Overlaps(const RECT& a, const RECT& b, int gap) {
 // The upright box a rectangle turned by the angle about its centre covers.
 RECT TurnedBox(const RECT& r, float angle) {
   if (angle == 0.0f) return r;
-  const double a = double(angle) * std::numbers::pi / 180.0;
-  const double c = std::fabs(std::cos(a)), s = std::fabs(std::sin(a));
-  const double hw = (r.Width() * c + r.Height() * s) / 2.0, hh = (r.Width() * s + r.Height() * c) / 2.0;
+  const QSizeF half = TurnedHalfExtents(r.Width(), r.Height(), angle);
+  const double hw = half.width(), hh = half.height();
   const double cx = (r.left + r.right) / 2.0, cy = (r.top + r.bottom) / 2.0;
   return RECT{int(std::floor(cx - hw)), int(std::floor(cy - hh)), int(std::ceil(cx + hw)), int(std::ceil(cy + hh))};
 }

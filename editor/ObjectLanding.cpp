@@ -3,31 +3,24 @@
 #include "editor/BookResize.h"
 #include "editor/MoveBounds.h"
 #include "editor/TextObjects.h"
+#include "model/graphics/Geometry.h"
 #include "model/graphics/Rounding.h"
 #include "model/page/CartItem.h"
 #include "model/page/TextObj.h"
 
 #include <algorithm>
-#include <cmath>
-#include <numbers>
 
 namespace ac {
 
 namespace {
 
-// The size of a rectangle turned by angle (degrees) about its centre.
-void TurnedSize(const RECT& r, float angle, double* w, double* h) {
-  const double a = double(angle) * std::numbers::pi / 180.0;
-  const double c = std::fabs(std::cos(a)), s = std::fabs(std::sin(a));
-  *w = r.Width() * c + r.Height() * s;
-  *h = r.Width() * s + r.Height() * c;
-}
+// The size of the upright box a rectangle turned by angle about its centre covers.
+QSizeF TurnedSize(const RECT& r, float angle) { return TurnedHalfExtents(r.Width(), r.Height(), angle) * 2.0; }
 
 // Whether the rectangle, turned by angle about its centre, lies whole in the area.
 bool StandsWholeIn(const RECT& r, float angle, const RECT& area) {
-  double w = 0, h = 0;
-  TurnedSize(r, angle, &w, &h);
-  return w <= area.Width() && h <= area.Height() && KeepTurnedBoxInArea(r, angle, area) == r;
+  const QSizeF size = TurnedSize(r, angle);
+  return size.width() <= area.Width() && size.height() <= area.Height() && KeepTurnedBoxInArea(r, angle, area) == r;
 }
 
 RECT ScaledAbout(const RECT& r, double cx, double cy, double f) {
@@ -35,16 +28,14 @@ RECT ScaledAbout(const RECT& r, double cx, double cy, double f) {
   return RECT{left, top, left + int(r.Width() * f), top + int(r.Height() * f)};
 }
 
-void Shift(RECT* r, int dx, int dy) { *r = RECT{r->left + dx, r->top + dy, r->right + dx, r->bottom + dy}; }
-
 // A photo frame, clip art or QR code brought whole onto the area: its frame
 // (turned as the page draws it) and picture made smaller together where it is
 // larger, then moved just inside.
 Landing BringImageInside(CObjControl& obj, const RECT& area) {
   Landing how = Landing::Kept;
   const RECT frame = obj.m_rtLayout;
-  double w = 0, h = 0;
-  TurnedSize(frame, obj.m_fAngle, &w, &h);
+  const QSizeF size = TurnedSize(frame, obj.m_fAngle);
+  const double w = size.width(), h = size.height();
   const double f = std::min({1.0, w > 0 ? area.Width() / w : 1.0, h > 0 ? area.Height() / h : 1.0});
   if (f < 1.0) {
     // The picture with its frame: the crop stays what it was.
@@ -56,8 +47,8 @@ Landing BringImageInside(CObjControl& obj, const RECT& area) {
   const RECT inside = KeepTurnedBoxInArea(obj.m_rtLayout, obj.m_fAngle, area);
   const int dx = inside.left - obj.m_rtLayout.left, dy = inside.top - obj.m_rtLayout.top;
   if (dx != 0 || dy != 0) {
-    Shift(&obj.m_rtLayout, dx, dy);
-    if (!IsRectEmpty(obj.m_rtImage)) Shift(&obj.m_rtImage, dx, dy);
+    obj.m_rtLayout = ShiftedRect(obj.m_rtLayout, dx, dy);
+    if (!IsRectEmpty(obj.m_rtImage)) obj.m_rtImage = ShiftedRect(obj.m_rtImage, dx, dy);
     if (how == Landing::Kept) how = Landing::Moved;
   }
   return how;

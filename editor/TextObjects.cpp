@@ -3,6 +3,7 @@
 #include "editor/FontCatalogue.h"
 #include "editor/FreeSpot.h"
 #include "editor/Recording.h"
+#include "model/graphics/Geometry.h"
 #include "model/render/TextDrawing.h"
 #include "platform/Fonts.h"
 #include "platform/Log.h"
@@ -14,7 +15,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace ac {
 
@@ -100,11 +100,9 @@ void TextEditing::KeepStateBeforeChange(CTextObj* text) {
 }
 
 RECT KeepTurnedBoxInArea(const RECT& rc, float angle, const RECT& area) {
-  const double w = rc.Width(), h = rc.Height();
-  const double a = double(angle) * std::numbers::pi / 180.0;
-  const double c = std::fabs(std::cos(a)), s = std::fabs(std::sin(a));
   // The turned box's half extents about the rectangle's centre.
-  const double hw = (w * c + h * s) / 2.0, hh = (w * s + h * c) / 2.0;
+  const QSizeF half = TurnedHalfExtents(rc.Width(), rc.Height(), angle);
+  const double hw = half.width(), hh = half.height();
   const double cx = (rc.left + rc.right) / 2.0, cy = (rc.top + rc.bottom) / 2.0;
   auto shift = [](double centre, double half, int lo, int hi) {
     if (2.0 * half >= double(hi - lo)) return (lo + hi) / 2.0 - centre;  // larger than the area: centred on it
@@ -114,7 +112,7 @@ RECT KeepTurnedBoxInArea(const RECT& rc, float angle, const RECT& area) {
   };
   const int dx = int(std::lround(shift(cx, hw, area.left, area.right)));
   const int dy = int(std::lround(shift(cy, hh, area.top, area.bottom)));
-  return RECT{rc.left + dx, rc.top + dy, rc.right + dx, rc.bottom + dy};
+  return ShiftedRect(rc, dx, dy);
 }
 
 RECT TurnedBoxOfLines(const RECT& was, const RECT& lines, float angle, const RECT& area) {

@@ -91,13 +91,7 @@ void CInPlaceTextEditor::Open(CTextObj* text, bool title) {
   SetTitleLayout(editor, title);
   editor->SetZoom(place.zoom);  // a title on a thin spine is shown magnified
   // The window stands on whole pixels; the letters stand where the page draws them.
-  QPointF origin;
-  if (!title) {
-    const RECT& f = m_session.Editor().Frame();
-    origin = QPointF(f.left + text->m_rtText.left * place.zoom - place.window.left(),
-                     f.top + text->m_rtText.top * place.zoom - place.window.top());
-  }
-  editor->SetOrigin(origin);
+  editor->SetOrigin(title ? QPointF() : place.origin);
   editor->SetRTF(text->m_strRTF);
   if (place.show) {
     editor->setGeometry(place.window);

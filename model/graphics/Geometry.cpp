@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 
 namespace {
 
@@ -72,6 +73,12 @@ void RotateRect(RECT* rc, float angle, int cx, int cy) {
   const int width = rc->Width();
   const int height = rc->Height();
   *rc = RECT{box.left, box.top, box.left + height, box.top + width};
+}
+
+QSizeF TurnedHalfExtents(double w, double h, float angle) {
+  const double a = double(angle) * std::numbers::pi / 180.0;
+  const double c = std::fabs(std::cos(a)), s = std::fabs(std::sin(a));
+  return QSizeF((w * c + h * s) / 2.0, (w * s + h * c) / 2.0);
 }
 
 double GetVectorAngle(int x0, int y0, int x1, int y1, int x2, int y2) {

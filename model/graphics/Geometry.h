@@ -10,6 +10,7 @@
 #include "platform/Rect.h"
 
 #include <QImage>
+#include <QSizeF>
 #include <QTransform>
 
 class QPainter;
@@ -37,6 +38,9 @@ void POINTToRect(RECT* rc, const POINT pt[4]);
 // the rectangle moves to the turned corners' top-left with width and height
 // exchanged. Other angles leave it alone.
 void RotateRect(RECT* rc, float angle, int cx, int cy);
+// Half the width and half the height of the upright box that a w x h
+// rectangle turned by angle about its centre covers.
+QSizeF TurnedHalfExtents(double w, double h, float angle);
 // Angle in radians between the vectors (x0,y0)->(x1,y1) and (x0,y0)->(x2,y2),
 // negative when the second lies counter-clockwise (on screen) of the first.
 // 0 when either vector has no length.
