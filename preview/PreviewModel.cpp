@@ -145,6 +145,18 @@ QString PreviewFileName(const QString& folder, int pageType, int spreadNumber) {
   }
 }
 
+void DrawnPictures::Remember(const QString& file, const FileStamp& stamp) {
+  if (stamp.valid())
+    m_files.insert(file, stamp);
+  else
+    m_files.remove(file);
+}
+
+bool DrawnPictures::Holds(const QString& file) const {
+  const auto it = m_files.constFind(file);
+  return it != m_files.constEnd() && FileStamp::Of(file) == *it;
+}
+
 namespace {
 
 bool Cancelled(const RenderJob& job) { return job.cancel && job.cancel->load(); }

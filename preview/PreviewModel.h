@@ -2,6 +2,9 @@
 // The page preview without widgets: the zoom steps and the view's mapping,
 // the page buttons' states and labels, the cached picture names, and the
 // drawing of one page unit at print size into its preview JPEG.
+#include "services/image/PictureVerdict.h"
+
+#include <QHash>
 #include <QPoint>
 #include <QPointF>
 #include <QRect>
@@ -69,6 +72,23 @@ bool ZoomInEnabled(int step);
 std::pair<QString, QString> PageLabels(int pageType, int spreadNumber);
 // The cached picture of a page in the preview folder.
 QString PreviewFileName(const QString& folder, int pageType, int spreadNumber);
+
+// The pictures one preview drew, each known by the file its worker wrote. A
+// page's picture is taken from the folder only while the file under its name
+// is still that very file: whatever else stands there (a picture an ended
+// run left, anything put under a page's name, a link to a file elsewhere) is
+// never read, and the page is drawn anew.
+class DrawnPictures {
+public:
+  // file was just written by this preview's worker, and stood as stamp then.
+  void Remember(const QString& file, const FileStamp& stamp);
+  // Whether the file under the name is the one this preview wrote there.
+  bool Holds(const QString& file) const;
+  void Forget(const QString& file) { m_files.remove(file); }
+
+private:
+  QHash<QString, FileStamp> m_files;
+};
 
 // ---- drawing ---------------------------------------------------------------------
 

@@ -12,6 +12,7 @@
 #include "services/catalog/BookGeometry.h"
 #include "services/core/DataPath.h"
 #include "services/core/StringTable.h"
+#include "services/image/PictureDecode.h"
 #include "ui/skin/SkinButton.h"
 
 #include <QApplication>
@@ -56,7 +57,11 @@ CPageView::CPageView(CPreviewDlg* dialog, const ac::EditorState* editor, QString
   setFrameShape(QFrame::NoFrame);
   viewport()->setMouseTracking(true);
   if (m_strPreviewDir.isEmpty()) m_strPreviewDir = GetDataPath(0) + QStringLiteral("/Preview");
-  // the pictures go into a folder of our own, never into one a link names
+  // The folder starts empty: what a run that ended with the preview open left
+  // there is removed as a folder of ours (a link as a link), and only pictures
+  // this preview draws are read back. The pictures go into a folder of our
+  // own, never into one a link names.
+  if (!ac::RemoveFolderTree(m_strPreviewDir)) AC_LOG("preview folder not cleared : %s", m_strPreviewDir);
   if (!ac::MakeOwnFolder(m_strPreviewDir)) AC_LOG("preview folder not made : %s", m_strPreviewDir);
   // The pages as they are now: the worker draws from this copy only.
   if (m_pEditView) m_pSnapshot = std::make_shared<ac::PageSnapshot>(*m_pEditView);
@@ -94,7 +99,7 @@ int CPageView::GetCurrentPage() {
   }
   m_nPageIndex = number;
   m_strFileName = ac::preview::PreviewFileName(m_strPreviewDir, m_pCartItem->m_PageType, number);
-  if (QFileInfo::exists(m_strFileName)) {
+  if (m_drawn.Holds(m_strFileName)) {
     m_bBusy = true;
     UpdateCursor();
     m_pEditView->Host()->ShowProgress(ac::LoadStringResource(255), ac::LoadStringResource(256), 2);
@@ -112,6 +117,11 @@ int CPageView::GetCurrentPage() {
     OnUserCompPageError();
     return 0;
   }
+  // Whatever stands under the page's name and is not this preview's picture
+  // (a file, a link, a pipe, a folder) makes way for the page drawn now.
+  m_drawn.Forget(m_strFileName);
+  if (QFileInfo(m_strFileName).exists() || QFileInfo(m_strFileName).isSymLink())
+    if (!ac::RemoveFolderTree(m_strFileName)) AC_LOG("preview picture not removed : %s", m_strFileName);
   m_bBusy = true;
   UpdateCursor();
   m_pEditView->Host()->ShowProgress(ac::LoadStringResource(255), ac::LoadStringResource(256), 12);
@@ -138,11 +148,15 @@ int CPageView::GetCurrentPage() {
     if (result == ac::preview::RenderResult::Cancelled) return;
     const bool done = result == ac::preview::RenderResult::Done;
     const int pageType = job.page->m_PageType;
+    // The file as it stands just written: read back only while it stays so.
+    const ac::FileStamp written = done ? ac::FileStamp::Of(job.file) : ac::FileStamp();
     // The view waits for this thread before it goes, so it is alive here.
     QMetaObject::invokeMethod(
         view,
-        [view, done, pageType] {
+        [view, done, pageType, file = job.file, written] {
           if (done) {
+            view->m_drawn.Remember(file, written);
+            view->m_strDrawnFile = file;
             view->OnUserCompPageDone();
           } else {
             view->m_strErrMsg = ac::LoadStringResource(pageType == PAGETYPE_FRONT_COVER ? 253 : 254);
@@ -159,13 +173,12 @@ void CPageView::OnUserCompPageDone() {
   if (m_thread.joinable()) m_thread.join();
   AC_LOG("EndThread");
   if (m_pParentDlg) m_pParentDlg->update();
-  if (!m_strFileName.isEmpty() && QFileInfo::exists(m_strFileName)) {
-    LoadPreviewImage(m_strFileName);
-  }
+  // The customer may have turned the page while the worker drew the one before.
+  const bool turned = m_strDrawnFile != m_strFileName;
+  if (!turned) LoadPreviewImage(m_strFileName);
   if (m_pEditView) m_pEditView->Host()->CloseProgress();
   EndBusy();
-  // The user turned the page while the worker drew the previous one.
-  if (!QFileInfo::exists(m_strFileName)) {
+  if (turned) {
     GetCurrentPage();
     return;
   }
@@ -187,13 +200,16 @@ void CPageView::EndBusy() {
 }
 
 int CPageView::LoadPreviewImage(const QString& path) {
-  QImage picture(path);
-  if (picture.isNull()) {
+  // Read as every picture file of ours is: a regular file only, opened
+  // without waiting, within the decode's limits.
+  ac::DecodedPicture picture = ac::DecodePictureFile(path, {}, QImage::Format_RGB32);
+  if (picture.image.isNull() || picture.cut) {
+    AC_LOG("preview picture not loaded : %s (%s)", path, picture.error);
     ac::ShowMessage(QStringLiteral("LoadError stat : %1, Wind32ErrCode : %2").arg(2).arg(0));
     return 0;
   }
   if (m_pEditView) m_pEditView->Host()->StepProgress(0);
-  m_image = picture.convertToFormat(QImage::Format_RGB32);
+  m_image = std::move(picture.image);
   if (m_pEditView) m_pEditView->Host()->StepProgress(0);
   FitToWindow();
   return 1;

@@ -2,7 +2,9 @@
 // The page preview: a modal window over the work area showing one page unit
 // at a time as it will be printed, with zoom, panning and page turning. Each
 // page's picture is drawn at print size on a worker from a copy of the pages
-// and cached as a JPEG in the preview folder while the window is open.
+// and cached as a JPEG in the preview folder while the window is open: the
+// folder starts empty, and a page's picture is read back only while it is the
+// file this window's worker wrote (anything else under its name is drawn anew).
 #include "preview/PreviewModel.h"
 
 #include <QAbstractScrollArea>
@@ -82,6 +84,9 @@ private:
   QString m_strFileName;
   QString m_strErrMsg;
   QString m_strPreviewDir;
+  // The pictures this preview drew, and the file its worker wrote last.
+  ac::preview::DrawnPictures m_drawn;
+  QString m_strDrawnFile;
   std::thread m_thread;
   std::shared_ptr<std::atomic<bool>> m_pCancel;
   bool m_bBusy = false;

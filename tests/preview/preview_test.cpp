@@ -6,6 +6,7 @@
 #include "model/page/CartItem.h"
 #include "model/page/ImageObj.h"
 #include "platform/Prompter.h"
+#include "platform/SafePath.h"
 #include "services/core/StringTable.h"
 #include "preview/PreviewModel.h"
 #include "preview/window/PreviewDlg.h"
@@ -27,7 +28,15 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <functional>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace pv = ac::preview;
 
@@ -357,6 +366,79 @@ TEST_F(PreviewBook, AFolderOfTheCustomersLinkedInThePreviewsPlaceIsLeftWhole) {
   EXPECT_FALSE(QFileInfo::exists(folder));
   EXPECT_FALSE(QFileInfo(folder).isSymLink());
   ac::test::ExpectCustomersFolderWhole(customers);
+}
+
+// What stands in the preview's folder under a page's name and was not drawn
+// by this preview -- the picture a run that ended with the preview open left,
+// one put there, a link to a picture of the customer's, a pipe, a folder -- is
+// never shown as the page, nor read: the page is drawn anew as it stands now,
+// whether the thing was there before the preview opened or put there while it
+// was open. A pipe is never waited on.
+TEST_F(PreviewBook, OnlyPicturesThisPreviewDrewAreShown) {
+  const QString outside = m_dir.filePath("customers/photo.jpg");
+  QImage red(1200, 400, QImage::Format_RGB32);
+  red.fill(qRgb(0xEE, 0x11, 0x11));
+  ASSERT_TRUE(QDir().mkpath(m_dir.filePath("customers")));
+  ASSERT_TRUE(red.save(outside, "JPEG"));
+  const QByteArray outsideBytes = ac::test::ReadFile(outside);
+  const struct {
+    const char* name;
+    std::function<bool(const QString&)> plant;
+  } cases[] = {
+      {"an ended run's picture", [&](const QString& at) { return red.save(at, "JPEG"); }},
+      {"a link to a picture outside", [&](const QString& at) { return QFile::link(outside, at); }},
+      {"a pipe", [](const QString& at) { return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0; }},
+      {"a folder", [](const QString& at) { return QDir().mkpath(at + "/inside"); }},
+  };
+  Add(PAGETYPE_FRONT_COVER);
+  CCartItem* first = Add(PAGETYPE_SPREAD, 0x33CC66);
+  Add(PAGETYPE_SPREAD, 0xCC3366);
+  const QString folder = m_dir.filePath("Preview");
+  const QString page = folder + "/Keepsake1.jpg";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_editor.SetEditCartItem(first);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(c.plant(page));
+    // A pipe's open that waited would hold the window: it is let go by a
+    // writer after a while, and the wait is then a failure.
+    std::atomic<bool> finished{false}, waited{false};
+    std::thread release([&] {
+      for (int i = 0; i < 300 && !finished; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (finished) return;
+      waited = true;
+      for (const QString& at : {page, folder + "/Keepsake2.jpg"})
+        if (const int fd = ::open(QFile::encodeName(at).constData(), O_WRONLY | O_NONBLOCK); fd >= 0) ::close(fd);
+    });
+    {
+      CPreviewDlg dlg(&m_editor, nullptr, folder);
+      dlg.resize(1000, 700);
+      dlg.show();
+      CPageView* view = dlg.View();
+      const QPoint mid = view->geometry().center() + QPoint(60, 0);
+      ASSERT_TRUE(WaitIdle(view));
+      EXPECT_TRUE(ac::test::SameColour(ac::test::GrabWidget(&dlg).pixel(mid), qRgb(0x66, 0xCC, 0x33), 24));
+      // Put under the next page's name while the preview is open, and under
+      // this page's after it was drawn: both drawn anew when shown.
+      ASSERT_TRUE(c.plant(folder + "/Keepsake2.jpg"));
+      QTest::keyClick(&dlg, Qt::Key_Space);
+      ASSERT_TRUE(WaitIdle(view));
+      ASSERT_EQ(view->PageIndex(), 2);
+      EXPECT_TRUE(ac::test::SameColour(ac::test::GrabWidget(&dlg).pixel(mid), qRgb(0x66, 0x33, 0xCC), 24));
+      ASSERT_TRUE(ac::RemoveFolderTree(page));
+      ASSERT_TRUE(c.plant(page));
+      QTest::keyClick(&dlg, Qt::Key_PageUp);
+      ASSERT_TRUE(WaitIdle(view));
+      ASSERT_EQ(view->PageIndex(), 1);
+      EXPECT_TRUE(ac::test::SameColour(ac::test::GrabWidget(&dlg).pixel(mid), qRgb(0x66, 0xCC, 0x33), 24));
+    }
+    finished = true;
+    release.join();
+    EXPECT_FALSE(waited);
+    EXPECT_TRUE(m_prompter.Messages().empty()) << m_prompter.Messages().front().text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_EQ(ac::test::ReadFile(outside), outsideBytes);
+  }
 }
 
 TEST_F(PreviewBook, ClosingWhileAPageIsDrawnStopsTheWorker) {
