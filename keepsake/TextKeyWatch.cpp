@@ -27,17 +27,6 @@ bool ac::TakesTyping(const QObject* watched) {
   return false;
 }
 
-namespace {
-
-// A key that types a character, no Ctrl, Alt or Meta with it (a list keeps the others: they work it).
-bool TypesACharacter(const QKeyEvent* key) {
-  if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
-  const QString text = key->text();
-  return !text.isEmpty() && text.front().isPrint();
-}
-
-}  // namespace
-
 CTextKeyWatch::CTextKeyWatch(QWidget* editor) : m_editor(editor), m_main(editor->window()) {
   // (installed after the main window's own filter, it sees the keys first)
   qApp->installEventFilter(this);
@@ -99,9 +88,9 @@ bool CTextKeyWatch::OnKey(QWidget* widget, QKeyEvent* key) {
   switch (where) {
     case Window::None: return false;
     case Window::List:
-      // A box's list that shows keeps the keys that work it; a menu keeps all of its own.
-      if (!qobject_cast<const QComboBox*>(window->parentWidget()) || !TypesACharacter(key)) return false;
-      break;
+      // A list that shows keeps every key: a box's list moves to the row of a
+      // letter typed, a menu to its item; once it closes the keys come back.
+      return false;
     case Window::Main:
     case Window::Tool:
       // A field the customer typed into keeps its keys; a box whose list was opened was not typed into.

@@ -8,9 +8,9 @@
 // the text: a control of the main window (a mode tab, a tool bar or panel
 // button, a slider, a box whose list was opened and closed), the main window
 // itself while it is not active again, a tool window of it (the page, grid
-// and QR-code tools: its body, a switch) and a box's list that shows (its
-// letters; the list keeps the keys that work it: the arrows, Enter, Escape;
-// a menu keeps all of its keys).
+// and QR-code tools: its body, a switch). A list that shows, a box's or a
+// menu's, keeps all of its keys: a letter moves a box's list to a row of that
+// letter; the keys after it has closed, a row chosen or not, go into the text.
 // A field one types into keeps its keys when the customer put the keyboard
 // there, with a press into it or with Tab (the face or the size typed, the
 // grid's step); a box whose arrow was pressed was not typed into.

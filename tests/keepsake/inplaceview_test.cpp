@@ -270,7 +270,8 @@ enum class OpensOver { Nothing, PhotoPicker, HelpWindow };
 // size, boxes one types into), or the grid window the dock's Snap button
 // shows (a switch of it, its body).
 // A face or size list may also be opened and closed without a choice (or
-// typed at while the face list shows, closed with Escape after), and
+// given a letter while the face list shows, which moves the list, and closed
+// with Escape after), and
 // the grid window's switch may be followed at once by keys the window system
 // still sends to the grid window (it answers the switch slowly).
 enum class Clicked {
@@ -503,14 +504,33 @@ TEST_F(TypedInPlace, KeysAfterAControlThatKeepsTheEditGoIntoTheText) {
         ASSERT_NO_FATAL_FAILURE(TypeTo(m_frame->windowHandle(), keys));
         break;
       case Clicked::FaceListShows: {
-        // to the list's window, which holds the keyboard while it shows; Escape closes it after
-        QWidget* list = textPanel()->FontCombo()->view()->window();
-        const QString face = textPanel()->FontCombo()->currentText();
-        ASSERT_NO_FATAL_FAILURE(TypeTo(list->windowHandle(), keys));
+        // A letter to the list's window, which holds the keyboard while it
+        // shows, is the list's own: it moves to a face of that letter, and the
+        // text stays as it was. Escape closes the list without a choice; the
+        // keys after it go into the text.
+        CGroupComboBox* faces = textPanel()->FontCombo();
+        QAbstractItemView* rows = faces->view();
+        QWidget* list = rows->window();
+        const QString face = faces->currentText();
+        const QString shown = rows->currentIndex().data().toString();
+        char initial = 0;
+        for (int row = 0; row < faces->count() && !initial; ++row) {
+          const QString name = faces->itemText(row);
+          if (faces->GetFontInfoAt(row) && !name.isEmpty() && name.front().isLetter() && name.front().unicode() < 0x80 &&
+              !shown.startsWith(name.front(), Qt::CaseInsensitive))
+            initial = name.front().toLatin1();
+        }
+        ASSERT_NE(initial, 0) << "a face of another initial";
+        ASSERT_NO_FATAL_FAILURE(TypeTo(list->windowHandle(), QString(QLatin1Char(initial))));
         ASSERT_TRUE(list->isVisible()) << "the list still shows";
+        EXPECT_TRUE(rows->currentIndex().data().toString().startsWith(QLatin1Char(initial), Qt::CaseInsensitive))
+            << "the list moved to a face of " << initial << ", at "
+            << rows->currentIndex().data().toString().toStdString();
+        EXPECT_EQ(m_view->TextEditor().Control()->GetRTF(SF_TEXT), expected) << "the letter stayed the list's";
         QTest::keyClick(list->windowHandle(), Qt::Key_Escape);
-        ASSERT_FALSE(list->isVisible()) << "Escape closed the list";
-        EXPECT_EQ(textPanel()->FontCombo()->currentText(), face) << "nothing chosen";
+        ASSERT_TRUE(ac::test::WaitFor([&] { return !list->isVisible(); }, 5000)) << "Escape closed the list";
+        EXPECT_EQ(faces->currentText(), face) << "nothing chosen";
+        ASSERT_NO_FATAL_FAILURE(TypeTo(m_frame->windowHandle(), keys));
         break;
       }
       case Clicked::GridSwitchKeysToIt:
