@@ -7,6 +7,7 @@
 #include "editor/Autosave.h"
 #include "editor/BookResize.h"
 #include "editor/EditKeys.h"
+#include "editor/MoveBounds.h"
 #include "editor/TextObjects.h"
 #include "model/render/TextDrawing.h"
 #include "model/text/RichEditCtrlEx.h"
@@ -1333,11 +1334,12 @@ TEST_F(TurnedTextLaid, WhatStandsInsideKeepsItsPlaceAndWhatWouldStandPastIsBroug
   EXPECT_TRUE(broughtIn.count(std::string("spread -> cover") + names[Qr] + "-"));
 }
 
-// An object copied on the front cover of a 36- and a 60-page book (a text
-// on the right of the front's printed area, clear of its edge), pasted after
-// ブック変更 to a hard cover on the cover: laid for the open book, whose spine
-// is the one for its pages, it lands where the change laid the original, one
-// paste step on, and nothing else moves it.
+// An object copied on the front cover of a 36- and a 60-page book (a
+// right-aligned text at the right edge of the front's printed area), pasted
+// after ブック変更 to a hard cover on the cover: laid for the open book, whose
+// spine is the one for its pages, it stands where the change laid the
+// original, at the edge, so the paste one step on starts again at the left,
+// one step down, and nothing else moves it.
 TEST_F(TurnedTextLaid, AnObjectCopiedOnTheCoverIsLaidForTheOpenBooksSpine) {
   for (const int pages : {36, 60}) {
     SCOPED_TRACE(std::to_string(pages) + " pages");
@@ -1352,14 +1354,13 @@ TEST_F(TurnedTextLaid, AnObjectCopiedOnTheCoverIsLaidForTheOpenBooksSpine) {
     CCartItem* cover = Editor().Pages().front().get();
     ASSERT_EQ(cover->m_PageType, PAGETYPE_FRONT_COVER);
     Show(cover);
-    // Left-aligned and clear of the edge: laid, it stands where the front's
-    // scale and the spine put it, and a paste one step on stands inside too.
+    // Right-aligned: laid, it keeps its end at the printed area's right edge.
     CTextObj* text = m_view->Session().AddTextObject(QStringLiteral("表紙のことば"), QStringLiteral("DejaVu Sans"), 24,
-                                                     PFA_LEFT, kBlue, false, false, false, false);
+                                                     PFA_RIGHT, kBlue, false, false, false, false);
     ASSERT_TRUE(text);
     const RECT safe = SafeArea(cover);
     const RECT extent = ac::MeasuredTextExtent(*text, PAGETYPE_FRONT_COVER);
-    const int dx = safe.right - 10 * ac::kPasteStep - extent.right, dy = (safe.top + safe.bottom) / 2 - extent.top;
+    const int dx = safe.right - extent.right, dy = (safe.top + safe.bottom) / 2 - extent.top;
     text->m_rtText = RECT{text->m_rtText.left + dx, text->m_rtText.top + dy, text->m_rtText.right + dx,
                           text->m_rtText.bottom + dy};
     Editor().SetEditText(text);
@@ -1373,7 +1374,14 @@ TEST_F(TurnedTextLaid, AnObjectCopiedOnTheCoverIsLaidForTheOpenBooksSpine) {
     Keys(Qt::Key_V, Qt::ControlModifier);
     ASSERT_EQ(cover->m_TextObjList.size(), 2u) << "nothing pasted";
     const RECT pasted = cover->m_TextObjList.back()->m_rtText;
-    EXPECT_EQ(pasted.left - original.left, ac::kPasteStep) << "laid for another spine";
+    // At the edge, a step on would stand past the text's move area: the
+    // paste starts again at that area's left, one step down. (Laid for
+    // another spine, the text came in from the edge and stood a step on.)
+    const RECT moveArea = ac::TextMoveArea(ac::MoveLimitsOf(Editor().BookType(), Editor().CoverType(),
+                                                            PAGETYPE_FRONT_COVER, Editor().Frame().Width(),
+                                                            Editor().Frame().Height()));
+    EXPECT_EQ(original.right, moveArea.right) << "the change laid it at the edge";
+    EXPECT_EQ(pasted.left, moveArea.left) << "laid for another spine";
     EXPECT_EQ(pasted.top - original.top, ac::kPasteStep);
     EXPECT_EQ(pasted.Width(), original.Width());
     EXPECT_EQ(pasted.Height(), original.Height());
