@@ -76,8 +76,9 @@ bool LayObject(CObjControl& obj, ScalePair s, IResizeHost& host);
 // reaches past it; an un-turned one moved whole into the safe area, its
 // letters' size kept, then fitted to its measured extent. Whole, never cut. Every road that lays a text on another book's page or
 // on a page of another kind or size -- a change of book, a page or an object
-// pasted, an object dropped on another page's thumbnail that would stand
-// past that page (LandObject) -- lays it here.
+// pasted into another book, a pasted text larger than its page's area
+// (LandPasted), an object dropped on another page's thumbnail that would
+// stand past that page (LandObject) -- lays it here.
 void LayText(CCartItem& page, CTextObj& text, int w, int h, const BookSettings& book, IResizeHost& host);
 
 // What the conversion needs from around it.

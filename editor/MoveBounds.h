@@ -6,7 +6,9 @@
 // the text move's area, the edit area less the bleed of the page's outer
 // edges, kSnapBand in: an upright text's rectangle whole, a turned text's
 // centre. The mouse's moves and every road that lays an object on a page (a
-// drop on another page, a paste, a change of book) keep to these limits.
+// drop on another page, a paste, a change of book) keep to these limits; a
+// paste measures by them where it would stand past the page and starts
+// again from the page's top or left there (LandPasted, ObjectLanding.h).
 #include "platform/Rect.h"
 
 class CObjControl;

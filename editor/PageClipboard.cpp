@@ -4,7 +4,6 @@
 #include "editor/BookResize.h"
 #include "editor/EditorState.h"
 #include "editor/ObjectLanding.h"
-#include "editor/TextObjects.h"
 #include "editor/commands/PageCommands.h"
 #include "editor/commands/StateCommands.h"
 #include "platform/Log.h"
@@ -31,14 +30,6 @@ bool CopiesAsPage(const CCartItem* page) { return page && page->m_PageType == PA
 bool IsQRCode(const CObjControl& obj) {
   return obj.m_nObjKind == OBJKIND_IMAGE && (obj.m_dwImageType & IMAGETYPE_QRCODE);
 }
-
-// The top-left corner a paste position is measured from.
-POINT CornerOf(const CObjControl& obj) {
-  const RECT& rc = obj.m_nObjKind == OBJKIND_TEXT ? obj.m_rtText : obj.m_rtLayout;
-  return POINT{rc.left, rc.top};
-}
-
-void Offset(RECT* rc, int dx, int dy) { *rc = RECT{rc->left + dx, rc->top + dy, rc->right + dx, rc->bottom + dy}; }
 
 bool RefusedAtPageMax(const EditorState& e) {
   const int pageMax = e.DefaultParam() ? int(e.DefaultParam()->m_dwPageMax) : 0;
@@ -398,50 +389,29 @@ int PageClipboard::OnEditPaste(bool textPanelFocus) {
   const bool sameBook = CopiedInOpenBook();
   if (clone && !sameBook) clone = LaidObject(std::move(clone));
   if (!clone) return 0;
-  const POINT corner = CornerOf(*clone);
   CObjControl* obj = page->AddObject(std::move(clone));
   if (!obj) return 0;
 
-  // Where the new object goes: the page's paste position (its step from
-  // the corner the object is laid at; another copy's counts for nothing),
-  // brought back inside the page where the object would leave it. On a page
-  // of another kind than the one it was copied on (the cover and a spread),
-  // its first paste stands where the object stood, as a drop there lands
-  // (LandObject below); a step on walks back to the page's corner as on its own.
+  // Where the new object goes: the page's paste position, a step from the
+  // object's own corner (another copy's step counts for nothing: there it
+  // starts at the corner), held within the limits the mouse's move keeps on
+  // this page; along an edge where it would stand past them it starts again
+  // at the bleed margin plus the inset (LandPasted). The next paste on the
+  // page stands one step on from where this one landed.
   const POINT step = page->m_nPasteCopy == m_copyNumber ? page->m_ptPaste : POINT{};
-  const bool otherKind = page->m_PageType != m_pCopyCartItem->m_PageType;
-  const bool walks = !otherKind || step.x != 0 || step.y != 0;
   const int inset = int(double(e.GetZoom()) * kPasteInset);
   const RECT bleed = PageBleed(e, page);
   const int W = e.Frame().Width(), H = e.Frame().Height();
-  POINT at{corner.x + step.x, corner.y + step.y};
-  if (isText) {
-    RECT& rc = obj->m_rtText;
-    if (walks && at.x + rc.Width() > W - bleed.left - inset) at.x = bleed.left + inset;
-    if (walks && at.y + rc.Height() > H - bleed.top - inset) at.y = bleed.top + inset;
-    Offset(&rc, at.x - rc.left, at.y - rc.top);
-    // A turned text (the spine title among them) stands where its words are
-    // and inside the page, as every road that lays one keeps it.
-    if (auto* text = static_cast<CTextObj*>(obj); IsTurned(*text))
-      LayText(*page, *text, W, H, e.GetBookSettings(), m_layHost);
-  } else {
-    RECT& rc = obj->m_rtLayout;
-    if (walks && at.x > W - rc.Width() / 2) at.x = bleed.left + inset;
-    if (walks && at.y > H - rc.Height() / 2) at.y = bleed.top + inset;
-    const int dx = at.x - rc.left, dy = at.y - rc.top;
-    Offset(&rc, dx, dy);
-    if (!IsRectEmpty(obj->m_rtImage)) Offset(&obj->m_rtImage, dx, dy);
-  }
-  page->m_ptPaste = POINT{at.x + kPasteStep - corner.x, at.y + kPasteStep - corner.y};
+  const PastedPlace place = LandPasted(*page, *obj, step, POINT{bleed.left + inset, bleed.top + inset}, W, H,
+                                       e.GetBookSettings(), m_layHost);
+  page->m_ptPaste = POINT{place.landed.x + kPasteStep - place.corner.x, place.landed.y + kPasteStep - place.corner.y};
   page->m_nPasteCopy = m_copyNumber;
-  bool shrunk = false;
-  if (otherKind) shrunk = LandObject(*page, *obj, W, H, e.GetBookSettings(), m_layHost) == Landing::Shrunk;
 
   RecordObjectArrival(e, page, obj, true);
   if (auto* image = dynamic_cast<CImageObj*>(obj)) {
     // The copy's picture was made at the zoom of the page it was copied on
     // (one laid for this book was made at this zoom already).
-    if (sameBook || shrunk) FitShownPicture(*image, &e);
+    if (sameBook || place.shrunk) FitShownPicture(*image, &e);
     page->ReorderImageObj(image, W, H);
   }
   // What was pasted is the selection: the next cut, copy or key acts on it.

@@ -1,7 +1,7 @@
 #pragma once
 // The album editor's own clipboard and its page commands, without widgets:
 // copying an object or the current page, pasting the object again and again
-// in steps of 20 page pixels, pasting a copied page after the current page,
+// in steps of 20 page pixels, each paste within the mouse's move limits, pasting a copied page after the current page,
 // and the thumbnail list's page move (drag) and page duplicate (Ctrl-drag).
 //
 // The clipboard owns what it holds: a clone of the copied object and a clone
@@ -44,7 +44,9 @@ class IResizeHost;
 inline constexpr int kPasteStep = 20;
 // A page takes at most this many photos and frames.
 inline constexpr int kPagePhotoLimit = 32;
-// The band inside the bleed margins a paste that would leave the page goes back to, at zoom 1.
+// The band inside the bleed margins a paste that would stand past the page
+// starts again at, at zoom 1 (times the zoom; never nearer the edge than the
+// move's limits let the object stand).
 inline constexpr double kPasteInset = 47.74409448818898;
 
 // The thumbnail list's page-move block: what was dragged and where it was dropped.
@@ -122,10 +124,14 @@ public:
   // whose file has gone since the copy empties the clipboard and is named
   // (text 64132); an inside cover and the front cover of a leather book take
   // nothing, without a word. An object copied in another book is laid for the
-  // open one first (from the page kind it was copied on). On a page of
-  // another kind than the one it was copied on (the cover and a spread) it
-  // lands as a drop there does (LandObject): where it stood when it stands
-  // whole on the page and within the move's limits, else just inside.
+  // open one first (from the page kind it was copied on). On every page --
+  // its own, another of its kind, the cover and a spread -- it goes to the
+  // page's paste position (the copied object's corner; on the page it was
+  // copied on one step on), held within the limits the mouse's move keeps
+  // there; along an edge where it would stand past them it starts again at
+  // the bleed margin plus kPasteInset at the zoom (LandPasted,
+  // ObjectLanding.h). The page's next paste stands one step (kPasteStep)
+  // right of and below where this one landed.
   int OnEditPaste(bool textPanelFocus = false);
   // Shift+Ctrl+V: PastePage, then the page information (the modified flag brings the autosave).
   void OnEditPagePaste();

@@ -21,8 +21,10 @@
 #include "services/net/Connectivity.h"
 #include "services/net/HttpTransfer.h"
 #include "services/net/ServiceAddress.h"
+#include "services/xml/ClipArtFileList.h"
 #include "tests/support/AlbumFakes.h"
 #include "tests/support/AnsweringWorkHost.h"
+#include "tests/support/HostilePictures.h"
 #include "tests/support/SessionSetUp.h"
 #include "tests/support/TestSupport.h"
 #include "tests/toolbar/FakeWebView.h"
@@ -33,6 +35,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
@@ -202,6 +205,19 @@ protected:
   }
   // The open book's parameters (else those known last), read as the program reads them.
   const ST_DEFAULT_PARAM& Params() const { return m_outer->Params(); }
+  // A blue 400 x 300 stamp of the stamp folder (written there first) added
+  // to the page shown, as the stamp list adds one; null when none was added.
+  CImageObj* AddBlueStamp(CCartItem* page) {
+    const QString path = GetDataPath(4) + QStringLiteral("/bluestamp.png");
+    QDir().mkpath(GetDataPath(4));
+    if (!QFile::exists(path) && !ac::test::WriteFile(path, ac::test::FlatPng(400, 300, QColor(0, 0, 255))))
+      return nullptr;
+    ST_XML_FILE file;
+    file.strName = QStringLiteral("bluestamp.png");
+    file.dwType = 1;
+    if (m_view->Session().OnUserAddClipArtImage(0u, &file, 1) != 1 || page->m_ClipArtList.empty()) return nullptr;
+    return page->m_ClipArtList.back().get();
+  }
   // The same window, the photo picker a new book opens closed as a user would.
   void OpenDemoWindow() {
     ASSERT_NO_FATAL_FAILURE(OpenDemoFrame());

@@ -7,6 +7,7 @@
 #include "editor/Autosave.h"
 #include "editor/BookResize.h"
 #include "editor/EditKeys.h"
+#include "editor/MoveBounds.h"
 #include "editor/TextObjects.h"
 #include "model/render/TextDrawing.h"
 #include "model/text/RichEditCtrlEx.h"
@@ -985,9 +986,6 @@ TEST_F(TurnedTextLaid, AnObjectDroppedOnAPageOfAnotherKindStandsInsideIt) {
     SCOPED_TRACE(book.name);
     CCartItem *cover = nullptr, *spread = nullptr;
     ASSERT_NO_FATAL_FAILURE(NewCoverAndSpread(book.type, book.kind, &cover, &spread));
-    QDir().mkpath(GetDataPath(4));
-    ASSERT_TRUE(ac::test::WriteFile(GetDataPath(4) + QStringLiteral("/bluestamp.png"),
-                                    ac::test::FlatPng(400, 300, QColor(0, 0, 255))));
     for (const Kind kind : {Photo, Stamp, Qr}) {
       const char* names[] = {"photo", "stamp", "QR code"};
       SCOPED_TRACE(names[kind]);
@@ -1003,12 +1001,8 @@ TEST_F(TurnedTextLaid, AnObjectDroppedOnAPageOfAnotherKindStandsInsideIt) {
         for (std::size_t i = page->m_ImageObjList.size(); i-- > 0;)
           if (page->m_ImageObjList[i].get() != obj) page->RemoveObject(page->m_ImageObjList[i].get());
       if (kind == Stamp) {
-        ST_XML_FILE file;
-        file.strName = QStringLiteral("bluestamp.png");
-        file.dwType = 1;
-        ASSERT_EQ(m_view->Session().OnUserAddClipArtImage(0u, &file, 1), 1);
-        ASSERT_FALSE(cover->m_ClipArtList.empty());
-        obj = cover->m_ClipArtList.back().get();
+        obj = AddBlueStamp(cover);
+        ASSERT_TRUE(obj) << "no stamp added";
       } else if (kind == Qr) {
         obj = m_view->Session().AddQRCode(QStringLiteral("https://example.com/drop"));
       }
@@ -1096,12 +1090,13 @@ TEST_F(TurnedTextLaid, AnObjectDroppedOnAPageOfAnotherKindStandsInsideIt) {
 // Between the cover and a spread of a hard cover A4 portrait book, both ways,
 // a photo (a 3:2 picture cropped in a 4:3 frame), a stamp, a QR code, an
 // upright and a turned text, each dragged with the mouse onto the other
-// page's thumbnail, and each copied with Ctrl+C and pasted there with
-// Ctrl+V: one that stands whole on the other page at its coordinates (and
-// within the limits the editor's drag keeps there) keeps them and its shape
-// exactly; one at the corner where the editor's drag stops it on its own
-// page, which would stand past the other page, is moved just inside, whole
-// and at its size, where the editor's own drag lets it stand.
+// page's thumbnail, and (standing inside both pages) copied with Ctrl+C and
+// pasted there with Ctrl+V: one that stands whole on the other page at its
+// coordinates (and within the limits the editor's drag keeps there) keeps
+// them and its shape exactly; one dropped from the corner where the editor's
+// drag stops it on its own page, which would stand past the other page, is
+// moved just inside, whole and at its size, where the editor's own drag lets
+// it stand. (A paste from a corner takes the paste's own rule: pasteplace_test.)
 TEST_F(TurnedTextLaid, WhatStandsInsideKeepsItsPlaceAndWhatWouldStandPastIsBroughtJustInside) {
   enum Kind { Photo, Stamp, Qr, Upright, Turned };
   const char* names[] = {"photo", "stamp", "QR code", "upright text", "turned text"};
@@ -1120,9 +1115,6 @@ TEST_F(TurnedTextLaid, WhatStandsInsideKeepsItsPlaceAndWhatWouldStandPastIsBroug
     blue.fill(QColor(0, 0, 255));
     ASSERT_TRUE(blue.save(photoFile, "JPEG", 95));
   }
-  QDir().mkpath(GetDataPath(4));
-  ASSERT_TRUE(ac::test::WriteFile(GetDataPath(4) + QStringLiteral("/bluestamp.png"),
-                                  ac::test::FlatPng(400, 300, QColor(0, 0, 255))));
   // The photo placed as the customer places it, in a 4:3 frame its picture
   // fills (a sixth of its width hidden), kept off the pages to be copied.
   std::unique_ptr<CObjControl> photo;
@@ -1151,13 +1143,7 @@ TEST_F(TurnedTextLaid, WhatStandsInsideKeepsItsPlaceAndWhatWouldStandPastIsBroug
     Show(page);
     switch (kind) {
       case Photo: return page->AddObject(ac::CloneObject(*photo, Editor().Document()));
-      case Stamp: {
-        ST_XML_FILE file;
-        file.strName = QStringLiteral("bluestamp.png");
-        file.dwType = 1;
-        if (m_view->Session().OnUserAddClipArtImage(0u, &file, 1) != 1 || page->m_ClipArtList.empty()) return nullptr;
-        return page->m_ClipArtList.back().get();
-      }
+      case Stamp: return AddBlueStamp(page);
       case Qr: return m_view->Session().AddQRCode(QStringLiteral("https://example.com/drop"));
       case Upright: return AddTurnedText(0, sizes[page].width() / 2);
       case Turned: return AddTurnedText(90, sizes[page].width() / 2);
@@ -1221,6 +1207,7 @@ TEST_F(TurnedTextLaid, WhatStandsInsideKeepsItsPlaceAndWhatWouldStandPastIsBroug
       for (const Kind kind : {Photo, Stamp, Qr, Upright, Turned}) {
         for (const int place : {0, 1, -1}) {  // inside; at the bottom-right, the top-left corner
           const bool atCorner = place != 0;
+          if (paste && atCorner) continue;
           const std::string road = way + (paste ? ", pasted, " : ", dropped, ") + names[kind] +
                                    (place == 0 ? ", inside" : place > 0 ? ", bottom-right" : ", top-left");
           SCOPED_TRACE(road);
@@ -1348,11 +1335,11 @@ TEST_F(TurnedTextLaid, WhatStandsInsideKeepsItsPlaceAndWhatWouldStandPastIsBroug
 }
 
 // An object copied on the front cover of a 36- and a 60-page book (a
-// right-aligned text at the right edge of the front's printed area), pasted after ブック変更 to a
-// hard cover on the cover: laid for the open book, whose spine is the one
-// for its pages, it
-// lands where the change laid the original, one paste step on, and nothing
-// else moves it.
+// right-aligned text at the right edge of the front's printed area), pasted
+// after ブック変更 to a hard cover on the cover: laid for the open book, whose
+// spine is the one for its pages, it stands where the change laid the
+// original, at the edge, so the paste one step on starts again at the left,
+// one step down, and nothing else moves it.
 TEST_F(TurnedTextLaid, AnObjectCopiedOnTheCoverIsLaidForTheOpenBooksSpine) {
   for (const int pages : {36, 60}) {
     SCOPED_TRACE(std::to_string(pages) + " pages");
@@ -1387,7 +1374,14 @@ TEST_F(TurnedTextLaid, AnObjectCopiedOnTheCoverIsLaidForTheOpenBooksSpine) {
     Keys(Qt::Key_V, Qt::ControlModifier);
     ASSERT_EQ(cover->m_TextObjList.size(), 2u) << "nothing pasted";
     const RECT pasted = cover->m_TextObjList.back()->m_rtText;
-    EXPECT_EQ(pasted.left - original.left, ac::kPasteStep) << "laid for another spine";
+    // At the edge, a step on would stand past the text's move area: the
+    // paste starts again at that area's left, one step down. (Laid for
+    // another spine, the text came in from the edge and stood a step on.)
+    const RECT moveArea = ac::TextMoveArea(ac::MoveLimitsOf(Editor().BookType(), Editor().CoverType(),
+                                                            PAGETYPE_FRONT_COVER, Editor().Frame().Width(),
+                                                            Editor().Frame().Height()));
+    EXPECT_EQ(original.right, moveArea.right) << "the change laid it at the edge";
+    EXPECT_EQ(pasted.left, moveArea.left) << "laid for another spine";
     EXPECT_EQ(pasted.top - original.top, ac::kPasteStep);
     EXPECT_EQ(pasted.Width(), original.Width());
     EXPECT_EQ(pasted.Height(), original.Height());
