@@ -505,14 +505,25 @@ TEST_F(BookStands, TheOpenBookStaysDrawnWhileAnotherBookLoads) {
   Editor().ReleaseSelect();
   CThumbListCtrl* strip = m_view->ThumbList();
   ASSERT_NE(strip, nullptr);
-  // the window settled: every thumbnail drawn, every paint done
+  // the window settled: every thumbnail drawn as its page stands and shown
+  // in the strip, every paint done. A picture asked again (the cover's, once
+  // the photo is on it) leaves the one drawn before in the strip until it
+  // comes: a strip with a picture still to come is not settled.
+  const auto drawn = [&] {
+    const std::vector<QImage>& thumbs = m_view->Session().Thumbnails();
+    if (int(thumbs.size()) != Editor().ThumbCount() || strip->count() != Editor().ThumbCount()) return false;
+    if (m_view->Session().StripPictures().size() != thumbs.size()) return false;  // one missing or to come
+    for (int i = 0; i < strip->count(); ++i)
+      if (strip->item(i)->data(Qt::DecorationRole).value<QImage>().cacheKey() != thumbs[std::size_t(i)].cacheKey())
+        return false;
+    return true;
+  };
   const auto settled = [&] {
     EXPECT_TRUE(QTest::qWaitFor([&] {
-      for (const QImage& thumb : m_view->Session().Thumbnails())
-        if (thumb.isNull()) return false;
-      return true;
+      if (!drawn()) return false;
+      for (int i = 0; i < 5; ++i) QApplication::processEvents();
+      return drawn();  // nothing asked again meanwhile
     }, 20000)) << "the strip's pictures never came";
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
   };
   // What the view and the strip show whenever ページ生成中 comes up.
   struct Looking : QObject {
