@@ -17,7 +17,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -120,8 +119,7 @@ int CPageView::GetCurrentPage() {
   // Whatever stands under the page's name and is not this preview's picture
   // (a file, a link, a pipe, a folder) makes way for the page drawn now.
   m_drawn.Forget(m_strFileName);
-  if (QFileInfo(m_strFileName).exists() || QFileInfo(m_strFileName).isSymLink())
-    if (!ac::RemoveFolderTree(m_strFileName)) AC_LOG("preview picture not removed : %s", m_strFileName);
+  if (!ac::RemoveFolderTree(m_strFileName)) AC_LOG("preview picture not removed : %s", m_strFileName);
   m_bBusy = true;
   UpdateCursor();
   m_pEditView->Host()->ShowProgress(ac::LoadStringResource(255), ac::LoadStringResource(256), 12);
