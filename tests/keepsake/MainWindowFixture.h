@@ -34,8 +34,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDropEvent>
 #include <QDir>
 #include <QFile>
+#include <QMimeData>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
@@ -205,6 +207,22 @@ protected:
   }
   // The open book's parameters (else those known last), read as the program reads them.
   const ST_DEFAULT_PARAM& Params() const { return m_outer->Params(); }
+  // Where the centre of a rectangle of the page shown stands in the view, at its zoom.
+  QPoint CentreInView(const RECT& r) {
+    const ac::EditorState& editor = ac::test::EditorOf(m_view->Session());
+    const RECT& f = editor.Frame();
+    const float z = editor.GetZoom();
+    return QPoint(f.left + int(float(r.left + r.right) / 2 * z), f.top + int(float(r.top + r.bottom) / 2 * z));
+  }
+  // A file dropped from the desktop on the view at a point, the drop handled
+  // as the window system delivers it.
+  void DropFileOnView(QPoint at, const QString& file) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(file)});
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    static_cast<QObject*>(m_view)->event(&drop);
+    QApplication::processEvents();
+  }
   // A blue 400 x 300 stamp of the stamp folder (written there first) added
   // to the page shown, as the stamp list adds one; null when none was added.
   CImageObj* AddBlueStamp(CCartItem* page) {

@@ -20,11 +20,8 @@
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
-#include <QDropEvent>
-#include <QMimeData>
 #include <QPainter>
 #include <QTest>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -85,11 +82,6 @@ protected:
     Editor().SetHoverObject(nullptr);
     QApplication::processEvents();
   }
-  QPoint At(const RECT& r) {
-    const RECT& f = Editor().Frame();
-    const float z = Editor().GetZoom();
-    return QPoint(f.left + int(float(r.left + r.right) / 2 * z), f.top + int(float(r.top + r.bottom) / 2 * z));
-  }
   void Keys(Qt::Key key, Qt::KeyboardModifiers mods) {
     m_view->setFocus();
     QTest::keyClick(m_view, key, mods);
@@ -111,11 +103,7 @@ protected:
   }
   // The photo file dropped from the desktop onto the frame of the page shown.
   void DropInto(CImageObj* frame, const QString& file) {
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(file)});
-    QDropEvent drop(QPointF(At(frame->m_rtLayout)), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    static_cast<QObject*>(m_view)->event(&drop);
-    QApplication::processEvents();
+    DropFileOnView(CentreInView(frame->m_rtLayout), file);
     ASSERT_FALSE(frame->m_strPath.isEmpty()) << "the frame took the photo";
   }
   // The first spread's frames filled with the customer's photos.
@@ -190,7 +178,7 @@ TEST_F(PasteAcross, NothingOfWorkThatWentIsPastedIntoOtherWork) {
       Keys(Qt::Key_C, Qt::ShiftModifier | Qt::ControlModifier);
       ASSERT_NE(m_view->Session().Clipboard().CopiedPage(), nullptr);
     } else {
-      QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, At(Page(spread)->m_ImageObjList[1]->m_rtLayout));
+      QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, CentreInView(Page(spread)->m_ImageObjList[1]->m_rtLayout));
       ASSERT_NE(Editor().EditLayout(), nullptr);
       Keys(Qt::Key_C, Qt::ControlModifier);
       ASSERT_NE(m_view->Session().Clipboard().CopiedObject(), nullptr);
@@ -207,7 +195,7 @@ TEST_F(PasteAcross, NothingOfWorkThatWentIsPastedIntoOtherWork) {
     const Qt::KeyboardModifiers mods = c.page ? Qt::ShiftModifier | Qt::ControlModifier : Qt::ControlModifier;
     Keys(Qt::Key_V, mods);
     const RECT& f = Editor().Frame();
-    EXPECT_FALSE(ac::test::ChooseFromContextMenu(m_view, At(RECT{0, 0, f.Width(), f.Height()}), id))
+    EXPECT_FALSE(ac::test::ChooseFromContextMenu(m_view, CentreInView(RECT{0, 0, f.Width(), f.Height()}), id))
         << "the editor's menu offers no paste";
     CThumbListCtrl* strip = m_view->ThumbList();
     const int item = Editor().ThumbIndexOf(Editor().EditCartItem());
@@ -232,7 +220,7 @@ TEST_F(PasteAcross, ASpreadPastedAfterAChangeOfBookIsDrawnAsItPrints) {
   const int spread = FirstSpread();
   Show(spread);
   CImageObj* photo = Page(spread)->m_ImageObjList[1].get();
-  QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, At(photo->m_rtLayout));
+  QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, CentreInView(photo->m_rtLayout));
   ASSERT_EQ(Editor().EditLayout(), photo);
   m_view->Session().Masks().SetMask(1, QStringLiteral("PNG"), RECT{0, 0, 400, 300});
   ASSERT_EQ(photo->m_dwMaskIndex, 1u);

@@ -27,10 +27,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
-#include <QDropEvent>
-#include <QMimeData>
 #include <QTest>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -91,11 +88,7 @@ protected:
     Show(m_cover);
     ASSERT_FALSE(m_cover->m_ImageObjList.empty());
     CImageObj* frame = m_cover->m_ImageObjList.front().get();
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(photoFile)});
-    QDropEvent drop(QPointF(OnScreen(frame->m_rtLayout)), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    static_cast<QObject*>(m_view)->event(&drop);
-    QApplication::processEvents();
+    DropFileOnView(CentreInView(frame->m_rtLayout), photoFile);
     ASSERT_FALSE(frame->m_strPath.isEmpty()) << "the photo was not dropped";
     frame->m_rtLayout = RECT{0, 0, 1200, 900};
     frame->m_rtImage = RECT{-75, 0, 1275, 900};
@@ -127,11 +120,6 @@ protected:
     m_view->setFocus();
     QTest::keyClick(m_view, key, mods);
     QApplication::processEvents();
-  }
-  QPoint OnScreen(const RECT& r) {
-    const RECT& f = Editor().Frame();
-    const float z = Editor().GetZoom();
-    return QPoint(f.left + int(float(r.left + r.right) / 2 * z), f.top + int(float(r.top + r.bottom) / 2 * z));
   }
   void ClearPages() {
     Editor().ReleaseSelect();

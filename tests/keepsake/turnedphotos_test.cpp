@@ -25,13 +25,10 @@
 
 #include <QApplication>
 #include <QBuffer>
-#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QDir>
-#include <QMimeData>
 #include <QPainter>
 #include <QTest>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -236,11 +233,7 @@ protected:
 
   // The disc photo dropped from the desktop onto an empty frame of the page shown.
   void DropInto(CImageObj* frame, const QString& file) {
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(file)});
-    QDropEvent drop(QPointF(CentreOf(frame->m_rtLayout)), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    static_cast<QObject*>(m_view)->event(&drop);
-    QApplication::processEvents();
+    DropFileOnView(CentreOf(frame->m_rtLayout), file);
     ASSERT_FALSE(frame->m_strPath.isEmpty()) << "the frame took the photo";
   }
   // Every empty frame of the pages that hold a photo filled, as before an
