@@ -370,10 +370,11 @@ TEST_F(PreviewBook, AFolderOfTheCustomersLinkedInThePreviewsPlaceIsLeftWhole) {
 
 // What stands in the preview's folder under a page's name and was not drawn
 // by this preview -- the picture a run that ended with the preview open left,
-// one put there, a link to a picture of the customer's, a pipe, a folder -- is
+// one put there, a link (symbolic or hard) to a picture of the customer's, a
+// pipe, a folder, a link to an endless device, a file of 2 GB -- is
 // never shown as the page, nor read: the page is drawn anew as it stands now,
 // whether the thing was there before the preview opened or put there while it
-// was open. A pipe is never waited on.
+// was open. A pipe or a device is never waited on, nor a huge file read.
 TEST_F(PreviewBook, OnlyPicturesThisPreviewDrewAreShown) {
   const QString outside = m_dir.filePath("customers/photo.jpg");
   QImage red(1200, 400, QImage::Format_RGB32);
@@ -389,6 +390,13 @@ TEST_F(PreviewBook, OnlyPicturesThisPreviewDrewAreShown) {
       {"a link to a picture outside", [&](const QString& at) { return QFile::link(outside, at); }},
       {"a pipe", [](const QString& at) { return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0; }},
       {"a folder", [](const QString& at) { return QDir().mkpath(at + "/inside"); }},
+      {"a link to an endless device", [](const QString& at) { return QFile::link(QStringLiteral("/dev/zero"), at); }},
+      {"2 GB of holes", [](const QString& at) {
+         QFile file(at);
+         return file.open(QIODevice::WriteOnly) && file.resize(qint64(2) << 30);
+       }},
+      {"a hard link to a picture outside",
+       [&](const QString& at) { return ::link(QFile::encodeName(outside).constData(), QFile::encodeName(at).constData()) == 0; }},
   };
   Add(PAGETYPE_FRONT_COVER);
   CCartItem* first = Add(PAGETYPE_SPREAD, 0x33CC66);
