@@ -1,8 +1,9 @@
 #pragma once
 // The album editor's own clipboard and its page commands, without widgets:
 // copying an object or the current page, pasting the object again and again
-// in steps of 20 page pixels, each paste within the mouse's move limits, pasting a copied page after the current page,
-// and the thumbnail list's page move (drag) and page duplicate (Ctrl-drag).
+// in steps of 20 page pixels, each paste within the mouse's move limits,
+// pasting a copied page after the current page, and the thumbnail list's
+// page move (drag) and page duplicate (Ctrl-drag).
 //
 // The clipboard owns what it holds: a clone of the copied object and a clone
 // of the page that was current at the copy. Nothing in it points into the
